@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace cdf {
+
+// An output stream of a run: gathered in one buffer and written in large
+// writes in the DOS text convention. A failed write throws Failure with the
+// write-error message; after that, all further output is dropped.
+class Output {
+public:
+    static constexpr std::size_t default_capacity = 64 * 1024;
+
+    explicit Output(int fd, std::size_t capacity = default_capacity);
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void write(std::string_view text);
+    void write_blanks(std::size_t count);
+    void flush();
+    // Flushes and closes the stream; a failure of either throws Failure.
+    void close();
+
+private:
+    void put(std::string_view bytes);
+
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace cdf

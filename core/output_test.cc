@@ -1,0 +1,65 @@
+#include "output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "failure.h"
+
+namespace {
+
+std::string written(const std::function<void(cdf::Output&)>& write, std::size_t capacity)
+{
+    int pipe_fds[2];
+    EXPECT_EQ(::pipe(pipe_fds), 0);
+    {
+        cdf::Output out(pipe_fds[1], capacity);
+        write(out);
+        out.close();
+    }
+    std::string bytes;
+    char chunk[256];
+    ssize_t count;
+    while ((count = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<std::size_t>(count));
+    ::close(pipe_fds[0]);
+    return bytes;
+}
+
+TEST(Output, WritesLineFeedsAsCrLf)
+{
+    for (std::size_t capacity : {0, 1, 2, 3, 64}) {
+        EXPECT_EQ(written(
+                      [](cdf::Output& out) {
+                          out.write("a\nb");
+                          out.write("\n\n");
+                          out.write(std::string_view("\0\r\a", 3));
+                          out.write_blanks(40);
+                          out.write("|");
+                      },
+                      capacity),
+                  std::string("a\r\nb\r\n\r\n\0\r\a", 11) + std::string(40, ' ') + "|")
+            << "capacity " << capacity;
+    }
+}
+
+TEST(Output, WriteErrorIsReportedOnce)
+{
+    int fd = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    cdf::Output out(fd, 4);
+    out.write("abc");
+    try {
+        out.write("defgh");
+        FAIL() << "no write error";
+    } catch (const cdf::Failure& failure) {
+        EXPECT_EQ(failure.message, "\n\aError writing output file!\nAbnormal program termination.\n\n");
+    }
+    out.write("more");
+    EXPECT_NO_THROW(out.close());
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// MAILROLL: turns a CDF export into an ADR address file, either a phone
+// list for SMS followed by an e-mail list, or the e-mail distribution list
+// of one category.
+
+#include "mailroll.h"
+
+#include <string>
+
+#include "column_number.h"
+#include "field.h"
+
+using cdf::cdf_field;
+using cdf::cdf_read_record;
+using cdf::FieldNumber;
+
+namespace {
+
+constexpr std::size_t phone_column_width = 24;
+
+struct Columns {
+    FieldNumber name;
+    FieldNumber email;
+    FieldNumber phone;
+    FieldNumber category;
+};
+
+void write_usage(cdf::Output& out)
+{
+    out.write(cdf::banner("MAILROLL,") + "\n");
+    out.write("\a\n\nError!\nCall of MAILROLL: \n"
+              "MAILROLL <input CDF file> <N> <E> <P> <C> <CATEGORY> > <output ADR file>\n\n"
+              "N: Name col, E: Email col, P: Phone col, C: Category col.\n"
+              "See mailroll source file for details.\n"
+              "Are you sure you called MAILROLL with a CDF file as input? MAILROLL doesn't\n"
+              "work with original PDB files, you have to use RECDUMP first! See  file!\n\n");
+}
+
+void write_address(cdf::Output& out, std::string_view name, std::string_view email)
+{
+    out.write(name);
+    out.write(" <");
+    out.write(email);
+    out.write(">\n");
+}
+
+void phone_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
+{
+    run.records = 0;
+    while (auto record = cdf_read_record(input, false)) {
+        ++run.records;
+        std::string_view name = cdf_field(*record, columns.name);
+        std::string_view phone = cdf_field(*record, columns.phone);
+        if (phone.empty())
+            continue;
+        run.out.write(phone);
+        if (phone.size() < phone_column_width)
+            run.out.write_blanks(phone_column_width - phone.size());
+        run.out.write("| ");
+        run.out.write(name);
+        run.out.write(" \n");
+    }
+}
+
+void email_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
+{
+    run.records = 0;
+    while (auto record = cdf_read_record(input, false)) {
+        ++run.records;
+        std::string_view name = cdf_field(*record, columns.name);
+        std::string_view email = cdf_field(*record, columns.email);
+        if (!email.empty())
+            write_address(run.out, name, email);
+    }
+}
+
+void category_pass(cdf::Run& run, cdf::Input& input, const Columns& columns, std::string_view wanted)
+{
+    run.records = 0;
+    while (auto record = cdf_read_record(input, false)) {
+        ++run.records;
+        std::string_view category = cdf_field(*record, columns.category);
+        std::string_view email = cdf_field(*record, columns.email);
+        std::string_view name = cdf_field(*record, columns.name);
+        if (!email.empty() && category.find(wanted) != std::string_view::npos)
+            write_address(run.out, name, email);
+    }
+}
+
+int mailroll(cdf::Run& run, int argc, char* argv[])
+{
+    if (argc != 7) {
+        write_usage(run.out);
+        return 1;
+    }
+    std::string input_name = argv[1];
+    Columns columns{cdf::column_number(argv[2]), cdf::column_number(argv[3]), cdf::column_number(argv[4]),
+                    cdf::column_number(argv[5])};
+    std::string_view wanted = argv[6];
+
+    run.note(cdf::banner("MAILROLL,") + "\n*** Input CDF file: " + input_name +
+             "\n*** Columns used for: NAME: " + std::to_string(columns.name) +
+             ", EMAIL: " + std::to_string(columns.email) + ", PHONE NO: " + std::to_string(columns.phone) +
+             "\n*** Category check options: column " + std::to_string(columns.category) + ", category " +
+             std::string(wanted) + "\n*** Please wait while processing input file.....\n\n");
+    cdf::Input& input = run.open(input_name);
+
+    if (columns.category == 0 && (columns.phone != 0 || columns.email != 0)) {
+        run.note("Category check DISABLED. Creating post.adr compatible output.\n");
+        if (columns.phone != 0) {
+            run.out.write("========= CTRL-ENTER TO CHOOSE NUMBER FOR SMS! =========\n");
+            phone_pass(run, input, columns);
+            if (columns.email != 0) {
+                run.out.write("\n========= END PHONE NUMBERS, START EMAIL ADDRESSES ===========\n\n");
+                input.rewind();
+            }
+        }
+        if (columns.email != 0)
+            email_pass(run, input, columns);
+    }
+    if (columns.category != 0) {
+        run.note("Category check ENABLED, creating distribution list compatible output!\n");
+        category_pass(run, input, columns, wanted);
+    }
+    if (columns.phone == 0 && columns.email == 0)
+        run.note("MAILROLL:\a\nNothing to do, no column for email or phone number given!\n\n");
+    return 0;
+}
+
+}  // namespace
+
+int mailroll_main(int argc, char* argv[], const cdf::RunOptions& options)
+{
+    cdf::Run run({"LINECOUNT: ", "\n\a\a"}, options);
+    return run.execute([&] { return mailroll(run, argc, argv); });
+}

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Runs a program over a table of end-to-end cases and compares its standard
+output, standard error and exit status byte for byte.
+
+Usage: run_cases.py [--wrapper CMD] PROGRAM CASES...
+
+A cases file holds cases one after the other:
+
+    === what the case shows
+    args: in.cdf 2 3 0 0 ''        (split like a shell would)
+    input:                         (written to in.cdf in the case's folder)
+    D"1","Anna"\r\n
+    stdout:
+    ...
+    stderr:
+    ...
+    status: 0
+
+In the input, stdout and stderr blocks a line break of the file is not data:
+bytes are written with the escapes \\r \\n \\t \\a \\0 \\\\ and \\xHH, and
+{N*TEXT} stands for TEXT repeated N times. A missing block is empty. Further
+keys: `stdout-to: PATH` sends standard output to PATH instead (such as
+/dev/full), `fifo: NAME` feeds the input through a FIFO of that name.
+"""
+
+import argparse
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import threading
+
+BLOCKS = ("input", "stdout", "stderr")
+KEYS = ("args", "status", "stdout-to", "fifo")
+ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "a": b"\a", "0": b"\0", "\\": b"\\", "{": b"{"}
+
+
+def decode(text, where):
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\":
+            nxt = text[i + 1 : i + 2]
+            if nxt == "x":
+                out += bytes([int(text[i + 2 : i + 4], 16)])
+                i += 4
+                continue
+            if nxt not in ESCAPES:
+                raise ValueError(f"{where}: unknown escape \\{nxt}")
+            out += ESCAPES[nxt]
+            i += 2
+            continue
+        if c == "{":
+            m = re.match(r"\{(\d+)\*([^}]*)\}", text[i:])
+            if not m:
+                raise ValueError(f"{where}: bad repeat")
+            out += decode(m.group(2), where) * int(m.group(1))
+            i += m.end()
+            continue
+        out += c.encode("latin-1")
+        i += 1
+    return bytes(out)
+
+
+def parse(path):
+    cases = []
+    case = None
+    block = None
+    with open(path, encoding="latin-1") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            where = f"{path}:{number}"
+            if line.startswith("=== "):
+                case = {"name": line[4:], "where": where, "status": "0"}
+                for b in BLOCKS:
+                    case[b] = []
+                cases.append(case)
+                block = None
+                continue
+            key, sep, value = line.partition(": ")
+            if line.endswith(":") and line[:-1] in BLOCKS:
+                block = line[:-1]
+                continue
+            if sep and key in KEYS:
+                case[key] = value
+                block = None
+                continue
+            if block is not None:
+                if line != line.rstrip():
+                    raise ValueError(f"{where}: trailing white space; write it as \\x20")
+                case[block].append(line)
+                continue
+            if line.strip() and not line.startswith("#"):
+                raise ValueError(f"{where}: line outside a block")
+    for case in cases:
+        for b in BLOCKS:
+            case[b] = decode("".join(case[b]), case["where"])
+    return cases
+
+
+def run(case, program, wrapper):
+    with tempfile.TemporaryDirectory() as folder:
+        fifo = case.get("fifo")
+        feeder = None
+        if fifo:
+            os.mkfifo(os.path.join(folder, fifo))
+
+            def feed():
+                # Open once per pass: each opening of a FIFO sees the input anew.
+                try:
+                    with open(os.path.join(folder, fifo), "wb") as f:
+                        f.write(case["input"])
+                except BrokenPipeError:
+                    pass
+
+            feeder = threading.Thread(target=feed, daemon=True)
+            feeder.start()
+        else:
+            with open(os.path.join(folder, "in.cdf"), "wb") as f:
+                f.write(case["input"])
+        args = shlex.split(case.get("args", ""))
+        stdout_to = case.get("stdout-to")
+        out = open(stdout_to, "wb") if stdout_to else subprocess.PIPE
+        try:
+            done = subprocess.run(wrapper + [program] + args, cwd=folder, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=subprocess.PIPE, timeout=60)
+        finally:
+            if stdout_to:
+                out.close()
+        if feeder:
+            feeder.join(5)
+        return (done.stdout or b"", done.stderr, done.returncode)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wrapper", default="", help="command that runs the program, such as an emulator")
+    parser.add_argument("program")
+    parser.add_argument("cases", nargs="+")
+    options = parser.parse_args()
+    program = os.path.abspath(options.program)
+    wrapper = shlex.split(options.wrapper)
+
+    passed = failed = 0
+    for path in options.cases:
+        for case in parse(path):
+            got = run(case, program, wrapper)
+            want = (case["stdout"], case["stderr"], int(case["status"]))
+            if got == want:
+                passed += 1
+                continue
+            failed += 1
+            print(f"FAIL {case['where']}: {case['name']}")
+            for label, g, w in zip(("stdout", "stderr", "status"), got, want):
+                if g != w:
+                    print(f"  {label}:\n    want {w!r}\n    got  {g!r}")
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
