@@ -1,0 +1,87 @@
+// DIALROLL: turns a CDF export into a PHN phone list, one line per contact
+// with a phone number: the number, taken by priority from up to five fields
+// and cleaned of separators, and the name cut to 17 characters.
+
+#include "dialroll.h"
+
+#include <array>
+#include <string>
+
+#include "column_number.h"
+#include "field.h"
+
+using cdf::cdf_field;
+using cdf::cdf_read_record;
+using cdf::FieldNumber;
+
+namespace {
+
+constexpr std::size_t name_width = 17;
+constexpr std::string_view phone_separators = " \t-/.";
+
+void write_usage(cdf::Output& out)
+{
+    out.write(cdf::banner("DIALROLL,") + "\n");
+    out.write("\a\n\nError!\nCall of DIALROLL: DIALROLL <input CDF file> <name field> "
+              "<f1 [f2 [f3 [f4 [f5] ] ] ] > > <output PHN file>\n"
+              "See dialroll source file for details\n\n");
+}
+
+void write_cleaned(cdf::Output& out, std::string_view phone)
+{
+    while (!phone.empty()) {
+        std::size_t stop = phone.find_first_of(phone_separators);
+        out.write(phone.substr(0, stop));
+        if (stop == std::string_view::npos)
+            return;
+        phone.remove_prefix(stop + 1);
+    }
+}
+
+int dialroll(cdf::Run& run, int argc, char* argv[])
+{
+    if (argc < 4) {
+        write_usage(run.out);
+        return 1;
+    }
+    std::string input_name = argv[1];
+    FieldNumber name_field = cdf::column_number(argv[2]);
+    std::array<FieldNumber, 5> priorities{};
+    for (std::size_t i = 0; i < priorities.size() && 3 + i < static_cast<std::size_t>(argc); ++i)
+        priorities[i] = cdf::column_number(argv[3 + i]);
+
+    std::string header = cdf::banner("DIALROLL,") + "\n*** Input CDF file: " + input_name +
+                         "\n*** Field numbers: Name: " + std::to_string(name_field);
+    for (std::size_t i = 0; i < priorities.size(); ++i)
+        header += ", Prio" + std::to_string(i + 1) + ": " + std::to_string(priorities[i]);
+    run.note(header + "\n*** Please wait while processing input file.....\n\n");
+    cdf::Input& input = run.open(input_name);
+
+    while (auto record = cdf_read_record(input, false)) {
+        ++run.records;
+        std::string_view name = cdf_field(*record, name_field).substr(0, name_width);
+        std::string_view phone;
+        for (FieldNumber field : priorities) {
+            phone = cdf_field(*record, field);
+            if (!phone.empty())
+                break;
+        }
+        if (phone.empty())
+            continue;
+        write_cleaned(run.out, phone);
+        run.out.write("|");
+        run.out.write(name);
+        run.out.write("\n");
+    }
+    if (name_field == 0 && priorities[0] == 0)
+        run.note("DIALROLL:\a\nNothing to do, no valid column for name or phone number given!\n\n");
+    return 0;
+}
+
+}  // namespace
+
+int dialroll_main(int argc, char* argv[], const cdf::RunOptions& options)
+{
+    cdf::Run run({"Line number: ", "\n\n\a\a"}, options);
+    return run.execute([&] { return dialroll(run, argc, argv); });
+}

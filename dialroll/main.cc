@@ -1,0 +1,6 @@
+#include "dialroll.h"
+
+int main(int argc, char* argv[])
+{
+    return dialroll_main(argc, argv);
+}
