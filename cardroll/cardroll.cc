@@ -1,0 +1,89 @@
+// CARDROLL: turns a CDF export into a PIM contacts file: a card per data
+// record, opened by a delimiter line and listing the chosen fields, with
+// every other line of the input carried over as a continuation line.
+
+#include "cardroll.h"
+
+#include <string>
+#include <vector>
+
+#include "column_number.h"
+#include "field.h"
+
+using cdf::cdf_field;
+using cdf::cdf_read_record;
+using cdf::FieldNumber;
+
+namespace {
+
+// A data line's fields start at its fourth character; a continuation line
+// is carried over from its third.
+constexpr std::size_t data_start = 3;
+constexpr std::size_t continuation_start = 2;
+
+std::string_view from(std::string_view text, std::size_t start)
+{
+    return start < text.size() ? text.substr(start) : std::string_view{};
+}
+
+void write_card(cdf::Output& out, std::string_view record, std::string_view delimiter,
+                const std::vector<FieldNumber>& slots)
+{
+    std::string_view work = from(record, data_start);
+    out.write("\n");
+    out.write(delimiter);
+    out.write(" ");
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        std::string_view field = cdf_field(work, slots[i]);
+        if (field.empty())
+            continue;
+        if (i != 1)
+            out.write("   ");
+        out.write(field);
+        out.write("\n");
+    }
+}
+
+int cardroll(cdf::Run& run, int argc, char* argv[])
+{
+    if (argc < 4) {
+        run.note(cdf::banner("CARDROLL,") +
+                 "\n*** Call: CARDROLL <CDFFILE> <delimiter> <f1 [f2 [f3 [..] ] ] > > <output.pim> "
+                 "\n*** 1 to 20 field numbers can be given. Delimiter is usually \"+p\""
+                 "\n*** Details see cardroll source file.\n\n");
+        return 1;
+    }
+    std::string input_name = argv[1];
+    std::string_view delimiter = argv[2];
+    // Slot 0 is the delimiter's own number, 0 unless it begins with digits.
+    std::vector<FieldNumber> slots;
+    for (int i = 2; i < argc; ++i)
+        slots.push_back(cdf::column_number(argv[i]));
+
+    std::string header = cdf::banner("CARDROLL") + "\n*** Input CDF file: " + input_name +
+                         "\n*** Field numbers used for output: ";
+    for (FieldNumber slot : slots)
+        header += std::to_string(slot) + " ";
+    run.note(header + "\n\n");
+    cdf::Input& input = run.open(input_name);
+
+    run.out.write("+. Contacts.pim\n");
+    while (auto record = cdf_read_record(input, true)) {
+        ++run.records;
+        if (record->front() == 'D') {
+            write_card(run.out, *record, delimiter, slots);
+        } else {
+            run.out.write("   | ");
+            run.out.write(from(*record, continuation_start));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int cardroll_main(int argc, char* argv[], const cdf::RunOptions& options)
+{
+    cdf::Run run({"Line number: ", "\n\n\a\a"}, options);
+    return run.execute([&] { return cardroll(run, argc, argv); });
+}
