@@ -4,7 +4,9 @@ namespace cdf {
 
 std::string file_failure(const char* what, const std::string& name)
 {
-    return "\n\a" + std::string(what) + " \"" + name + "\"!\nAbnormal program termination.\n\n";
+    std::string message = "\n\a";
+    message.append(what).append(" \"").append(name).append("\"!\nAbnormal program termination.\n\n");
+    return message;
 }
 
 }  // namespace cdf

@@ -76,19 +76,19 @@ std::vector<ReadCase> read_cases()
         {"no line feed at the end", "Dab", false, {"ab"}},
         {"NUL bytes are ordinary", std::string("D\0a\n", 4), false, {std::string("\0a\n", 3)}},
         {"a line of more than 1024 characters, dropping",
-         "D" + numbered + "\n", false,
+         std::string("D") + numbered + "\n", false,
          {numbered.substr(0, 1023), numbered.substr(1024) + "\n"}},
         {"a line of more than 1023 characters, keeping",
          numbered + "\n", true,
          {numbered.substr(0, 1023), numbered.substr(1023) + "\n"}},
         {"a line of exactly 1024 characters, dropping",
-         "D" + long_line.substr(0, 1023) + "\nDnext\n", false,
+         std::string("D") + long_line.substr(0, 1023) + "\nDnext\n", false,
          {long_line.substr(0, 1023), "Dnext\n"}},
         {"a line of exactly 1023 characters, keeping",
          long_line.substr(0, 1022) + "\nDb\n", true,
          {long_line.substr(0, 1022) + "\n", "Db\n"}},
         {"CRs do not count towards the limit",
-         "D" + std::string(1022, 'y') + "\r\r\r\n", false,
+         std::string("D") + std::string(1022, 'y') + "\r\r\r\n", false,
          {std::string(1022, 'y') + "\n"}},
     };
 }
@@ -106,8 +106,8 @@ TEST(ReadRecord, ManyLinesAcrossBlocks)
     std::string content;
     Records expected;
     for (int i = 0; i < 5000; ++i) {
-        std::string line = "\"" + std::to_string(i) + "\",\"" + std::string(static_cast<std::size_t>(i % 50), 'z');
-        content += "D" + line + "\r\n";
+        std::string line = std::string("\"") + std::to_string(i) + "\",\"" + std::string(static_cast<std::size_t>(i % 50), 'z');
+        content += std::string("D") + line + "\r\n";
         expected.push_back(line + "\n");
     }
     for (std::size_t block_size : {std::size_t{7}, std::size_t{1000}, cdf::Input::default_block_size})

@@ -53,7 +53,7 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
     std::string header = cdf::banner("DIALROLL,") + "\n*** Input CDF file: " + input_name +
                          "\n*** Field numbers: Name: " + std::to_string(name_field);
     for (std::size_t i = 0; i < priorities.size(); ++i)
-        header += ", Prio" + std::to_string(i + 1) + ": " + std::to_string(priorities[i]);
+        header.append(", Prio").append(std::to_string(i + 1)).append(": ").append(std::to_string(priorities[i]));
     run.note(header + "\n*** Please wait while processing input file.....\n\n");
     cdf::Input& input = run.open(input_name);
 
