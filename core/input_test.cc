@@ -106,8 +106,9 @@ TEST(ReadRecord, ManyLinesAcrossBlocks)
     std::string content;
     Records expected;
     for (int i = 0; i < 5000; ++i) {
-        std::string line = std::string("\"") + std::to_string(i) + "\",\"" + std::string(static_cast<std::size_t>(i % 50), 'z');
-        content += std::string("D") + line + "\r\n";
+        std::string line = "\"";
+        line.append(std::to_string(i)).append("\",\"").append(static_cast<std::size_t>(i % 50), 'z');
+        content.append("D").append(line).append("\r\n");
         expected.push_back(line + "\n");
     }
     for (std::size_t block_size : {std::size_t{7}, std::size_t{1000}, cdf::Input::default_block_size})
