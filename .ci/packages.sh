@@ -1,10 +1,15 @@
-# Installs the Debian packages that the build and its tests need, where they
-# are missing and this shell may install them.
+# Installs the Debian packages that the build and its checks need, where
+# they are missing and this shell may install them.
 need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v python3 >/dev/null || need+=(python3)
+want() { command -v "$1" >/dev/null || need+=("$2"); }
+want cmake cmake
+want g++ g++
+want python3 python3
+want clang++ clang
+want clang-tidy clang-tidy
+want clang-format clang-format
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"

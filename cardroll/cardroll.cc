@@ -27,7 +27,7 @@ std::string_view from(std::string_view text, std::size_t start)
 }
 
 void write_card(cdf::Output& out, std::string_view record, std::string_view delimiter,
-                const std::vector<FieldNumber>& slots)
+    const std::vector<FieldNumber>& slots)
 {
     std::string_view work = from(record, data_start);
     out.write("\n");
@@ -47,10 +47,10 @@ void write_card(cdf::Output& out, std::string_view record, std::string_view deli
 int cardroll(cdf::Run& run, int argc, char* argv[])
 {
     if (argc < 4) {
-        run.note(cdf::banner("CARDROLL,") +
-                 "\n*** Call: CARDROLL <CDFFILE> <delimiter> <f1 [f2 [f3 [..] ] ] > > <output.pim> "
-                 "\n*** 1 to 20 field numbers can be given. Delimiter is usually \"+p\""
-                 "\n*** Details see cardroll source file.\n\n");
+        run.note(cdf::banner("CARDROLL,")
+            + "\n*** Call: CARDROLL <CDFFILE> <delimiter> <f1 [f2 [f3 [..] ] ] > > <output.pim> "
+              "\n*** 1 to 20 field numbers can be given. Delimiter is usually \"+p\""
+              "\n*** Details see cardroll source file.\n\n");
         return 1;
     }
     std::string input_name = argv[1];
@@ -60,8 +60,8 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     for (int i = 2; i < argc; ++i)
         slots.push_back(cdf::column_number(argv[i]));
 
-    std::string header = cdf::banner("CARDROLL") + "\n*** Input CDF file: " + input_name +
-                         "\n*** Field numbers used for output: ";
+    std::string header = cdf::banner("CARDROLL") + "\n*** Input CDF file: " + input_name
+        + "\n*** Field numbers used for output: ";
     for (FieldNumber slot : slots)
         header += std::to_string(slot) + " ";
     run.note(header + "\n\n");
@@ -80,7 +80,7 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int cardroll_main(int argc, char* argv[], const cdf::RunOptions& options)
 {

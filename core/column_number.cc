@@ -9,7 +9,7 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-}  // namespace
+} // namespace
 
 FieldNumber column_number(const char* argument)
 {
@@ -27,4 +27,4 @@ FieldNumber column_number(const char* argument)
     return static_cast<FieldNumber>(static_cast<std::uint16_t>(value));
 }
 
-}  // namespace cdf
+} // namespace cdf

@@ -13,4 +13,4 @@ using FieldNumber = std::int16_t;
 // the low 16 bits kept. An argument without digits gives 0.
 FieldNumber column_number(const char* argument);
 
-}  // namespace cdf
+} // namespace cdf

@@ -9,4 +9,4 @@ std::string file_failure(const char* what, const std::string& name)
     return message;
 }
 
-}  // namespace cdf
+} // namespace cdf

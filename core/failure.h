@@ -13,4 +13,4 @@ struct Failure {
 // "Error opening input file".
 std::string file_failure(const char* what, const std::string& name);
 
-}  // namespace cdf
+} // namespace cdf

@@ -17,4 +17,4 @@ std::string_view cdf_field(std::string_view text, FieldNumber n)
     }
 }
 
-}  // namespace cdf
+} // namespace cdf

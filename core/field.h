@@ -21,4 +21,4 @@ inline constexpr std::string_view separator = "\",\"";
 // into `text`.
 std::string_view cdf_field(std::string_view text, FieldNumber n);
 
-}  // namespace cdf
+} // namespace cdf

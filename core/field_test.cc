@@ -59,4 +59,4 @@ TEST(Field, NulBytesAreOrdinary)
     EXPECT_EQ(cdf_field(text, 2), std::string_view("\0", 1));
 }
 
-}  // namespace
+} // namespace

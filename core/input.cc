@@ -39,7 +39,7 @@ std::size_t drop_cr(char* text, std::size_t length)
     return static_cast<std::size_t>(to - text);
 }
 
-}  // namespace
+} // namespace
 
 Input::Input(const std::string& name, std::size_t block_size)
     : fd_(::open(name.c_str(), O_RDONLY | O_BINARY)),
@@ -142,4 +142,4 @@ std::optional<std::string_view> cdf_read_record(Input& input, bool keep_first)
     return input.take_record();
 }
 
-}  // namespace cdf
+} // namespace cdf

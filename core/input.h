@@ -17,7 +17,7 @@ inline constexpr std::size_t record_max = 1023;
 // same whatever the size of the file.
 class Input {
 public:
-    static constexpr std::size_t default_block_size = 256 * 1024;
+    static constexpr std::size_t default_block_size = std::size_t{256} * 1024;
 
     // Opens the file for reading; throws Failure when it can't be opened.
     // A directory counts as a file that can't be opened.
@@ -51,4 +51,4 @@ private:
 // dropped first character.
 std::optional<std::string_view> cdf_read_record(Input& input, bool keep_first);
 
-}  // namespace cdf
+} // namespace cdf

@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,11 +18,12 @@ using cdf::cdf_read_record;
 class TempFile {
 public:
     explicit TempFile(const std::string& content)
-        : path_(testing::TempDir() + "cdf_input_test_" + std::to_string(counter_++))
+        : path_(testing::TempDir() + "cdf_input_test_" + std::to_string(::getpid()) + "_"
+            + std::to_string(counter_++))
     {
         std::ofstream(path_, std::ios::binary) << content;
     }
-    ~TempFile() { std::remove(path_.c_str()); }
+    ~TempFile() { (void)std::remove(path_.c_str()); }
     const std::string& path() const { return path_; }
 
 private:
@@ -67,7 +70,10 @@ std::vector<ReadCase> read_cases()
         {"keeps the first character", "Dab\nDcd\n", true, {"Dab\n", "Dcd\n"}},
         {"CR LF and a CR inside a line", "Da\r\nD\rb\r\n", false, {"a\n", "b\n"}},
         {"Ctrl-Z ends the last line", "Da\r\nDb\x1a", false, {"a\n", "b"}},
-        {"Ctrl-Z in the middle", "Da\nD\x1a" "b\nDc\n", false, {"a\n"}},
+        {"Ctrl-Z in the middle",
+            "Da\nD\x1a"
+            "b\nDc\n",
+            false, {"a\n"}},
         {"a lone Ctrl-Z", "\x1a", true, {}},
         {"an empty line takes the next line whole", "Dx\n\nDaSbS\n", false, {"x\n", "DaSbS\n"}},
         {"a last line of one character", "Dx\nD", false, {"x\n"}},
@@ -75,21 +81,17 @@ std::vector<ReadCase> read_cases()
         {"a last line of one character, keeping", "Dx\nD", true, {"Dx\n", "D"}},
         {"no line feed at the end", "Dab", false, {"ab"}},
         {"NUL bytes are ordinary", std::string("D\0a\n", 4), false, {std::string("\0a\n", 3)}},
-        {"a line of more than 1024 characters, dropping",
-         std::string("D") + numbered + "\n", false,
-         {numbered.substr(0, 1023), numbered.substr(1024) + "\n"}},
-        {"a line of more than 1023 characters, keeping",
-         numbered + "\n", true,
-         {numbered.substr(0, 1023), numbered.substr(1023) + "\n"}},
+        {"a line of more than 1024 characters, dropping", std::string("D") + numbered + "\n", false,
+            {numbered.substr(0, 1023), numbered.substr(1024) + "\n"}},
+        {"a line of more than 1023 characters, keeping", numbered + "\n", true,
+            {numbered.substr(0, 1023), numbered.substr(1023) + "\n"}},
         {"a line of exactly 1024 characters, dropping",
-         std::string("D") + long_line.substr(0, 1023) + "\nDnext\n", false,
-         {long_line.substr(0, 1023), "Dnext\n"}},
-        {"a line of exactly 1023 characters, keeping",
-         long_line.substr(0, 1022) + "\nDb\n", true,
-         {long_line.substr(0, 1022) + "\n", "Db\n"}},
-        {"CRs do not count towards the limit",
-         std::string("D") + std::string(1022, 'y') + "\r\r\r\n", false,
-         {std::string(1022, 'y') + "\n"}},
+            std::string("D") + long_line.substr(0, 1023) + "\nDnext\n", false,
+            {long_line.substr(0, 1023), "Dnext\n"}},
+        {"a line of exactly 1023 characters, keeping", long_line.substr(0, 1022) + "\nDb\n", true,
+            {long_line.substr(0, 1022) + "\n", "Db\n"}},
+        {"CRs do not count towards the limit", std::string("D") + std::string(1022, 'y') + "\r\r\r\n", false,
+            {std::string(1022, 'y') + "\n"}},
     };
 }
 
@@ -117,7 +119,8 @@ TEST(ReadRecord, ManyLinesAcrossBlocks)
 
 TEST(Input, RewindReadsFromTheStartAgain)
 {
-    TempFile file("Da\nDb\x1a" "c");
+    TempFile file("Da\nDb\x1a"
+                  "c");
     cdf::Input input(file.path(), 2);
     EXPECT_EQ(read_all(input, false), (Records{"a\n", "b"}));
     input.rewind();
@@ -137,17 +140,17 @@ std::string failure_message(const std::function<void()>& action)
 TEST(Input, FailuresNameTheFile)
 {
     EXPECT_EQ(failure_message([] { cdf::Input("no/such/file"); }),
-              "\n\aError opening input file \"no/such/file\"!\nAbnormal program termination.\n\n");
+        "\n\aError opening input file \"no/such/file\"!\nAbnormal program termination.\n\n");
     EXPECT_EQ(failure_message([] { cdf::Input("."); }),
-              "\n\aError opening input file \".\"!\nAbnormal program termination.\n\n");
+        "\n\aError opening input file \".\"!\nAbnormal program termination.\n\n");
 #ifdef __linux__
     // Reading the start of the process's own memory fails after the open.
     EXPECT_EQ(failure_message([] {
-                  cdf::Input input("/proc/self/mem");
-                  input.at_end();
-              }),
-              "\n\aError reading input file \"/proc/self/mem\"!\nAbnormal program termination.\n\n");
+        cdf::Input input("/proc/self/mem");
+        input.at_end();
+    }),
+        "\n\aError reading input file \"/proc/self/mem\"!\nAbnormal program termination.\n\n");
 #endif
 }
 
-}  // namespace
+} // namespace

@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* write_failure = "\n\aError writing output file!\nAbnormal program termination.\n\n";
 
-}  // namespace
+} // namespace
 
-Output::Output(int fd, std::size_t capacity) : fd_(fd), buffer_(std::max<std::size_t>(capacity, 1)) {}
+Output::Output(int fd, std::size_t capacity) : fd_(fd), buffer_(std::max<std::size_t>(capacity, 1)) { }
 
 void Output::write(std::string_view text)
 {
@@ -81,4 +81,4 @@ void Output::close()
     }
 }
 
-}  // namespace cdf
+} // namespace cdf

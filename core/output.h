@@ -11,7 +11,7 @@ namespace cdf {
 // write-error message; after that, all further output is dropped.
 class Output {
 public:
-    static constexpr std::size_t default_capacity = 64 * 1024;
+    static constexpr std::size_t default_capacity = std::size_t{64} * 1024;
 
     explicit Output(int fd, std::size_t capacity = default_capacity);
     Output(const Output&) = delete;
@@ -32,4 +32,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace cdf
+} // namespace cdf

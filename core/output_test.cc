@@ -41,7 +41,7 @@ TEST(Output, WritesLineFeedsAsCrLf)
                           out.write("|");
                       },
                       capacity),
-                  std::string("a\r\nb\r\n\r\n\0\r\a", 11) + std::string(40, ' ') + "|")
+            std::string("a\r\nb\r\n\r\n\0\r\a", 11) + std::string(40, ' ') + "|")
             << "capacity " << capacity;
     }
 }
@@ -62,4 +62,4 @@ TEST(Output, WriteErrorIsReportedOnce)
     EXPECT_NO_THROW(out.close());
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,10 @@ std::string banner(std::string_view name)
 }
 
 Run::Run(CountLine count_line, const RunOptions& options)
-    : out(options.out_fd), err_(options.err_fd, 1024), count_line_(count_line), block_size_(options.block_size)
+    : out(options.out_fd),
+      err_(options.err_fd, 1024),
+      count_line_(count_line),
+      block_size_(options.block_size)
 {
 }
 
@@ -65,4 +68,4 @@ int Run::execute(const std::function<int()>& body)
     return status;
 }
 
-}  // namespace cdf
+} // namespace cdf

@@ -57,4 +57,4 @@ private:
     std::optional<Input> input_;
 };
 
-}  // namespace cdf
+} // namespace cdf

@@ -50,10 +50,13 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
     for (std::size_t i = 0; i < priorities.size() && 3 + i < static_cast<std::size_t>(argc); ++i)
         priorities[i] = cdf::column_number(argv[3 + i]);
 
-    std::string header = cdf::banner("DIALROLL,") + "\n*** Input CDF file: " + input_name +
-                         "\n*** Field numbers: Name: " + std::to_string(name_field);
+    std::string header = cdf::banner("DIALROLL,") + "\n*** Input CDF file: " + input_name
+        + "\n*** Field numbers: Name: " + std::to_string(name_field);
     for (std::size_t i = 0; i < priorities.size(); ++i)
-        header.append(", Prio").append(std::to_string(i + 1)).append(": ").append(std::to_string(priorities[i]));
+        header.append(", Prio")
+            .append(std::to_string(i + 1))
+            .append(": ")
+            .append(std::to_string(priorities[i]));
     run.note(header + "\n*** Please wait while processing input file.....\n\n");
     cdf::Input& input = run.open(input_name);
 
@@ -78,7 +81,7 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int dialroll_main(int argc, char* argv[], const cdf::RunOptions& options)
 {

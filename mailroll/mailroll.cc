@@ -94,14 +94,14 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
     }
     std::string input_name = argv[1];
     Columns columns{cdf::column_number(argv[2]), cdf::column_number(argv[3]), cdf::column_number(argv[4]),
-                    cdf::column_number(argv[5])};
+        cdf::column_number(argv[5])};
     std::string_view wanted = argv[6];
 
-    run.note(cdf::banner("MAILROLL,") + "\n*** Input CDF file: " + input_name +
-             "\n*** Columns used for: NAME: " + std::to_string(columns.name) +
-             ", EMAIL: " + std::to_string(columns.email) + ", PHONE NO: " + std::to_string(columns.phone) +
-             "\n*** Category check options: column " + std::to_string(columns.category) + ", category " +
-             std::string(wanted) + "\n*** Please wait while processing input file.....\n\n");
+    run.note(cdf::banner("MAILROLL,") + "\n*** Input CDF file: " + input_name
+        + "\n*** Columns used for: NAME: " + std::to_string(columns.name)
+        + ", EMAIL: " + std::to_string(columns.email) + ", PHONE NO: " + std::to_string(columns.phone)
+        + "\n*** Category check options: column " + std::to_string(columns.category) + ", category "
+        + std::string(wanted) + "\n*** Please wait while processing input file.....\n\n");
     cdf::Input& input = run.open(input_name);
 
     if (columns.category == 0 && (columns.phone != 0 || columns.email != 0)) {
@@ -126,7 +126,7 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int mailroll_main(int argc, char* argv[], const cdf::RunOptions& options)
 {

@@ -20,21 +20,39 @@ In the input, stdout and stderr blocks a line break of the file is not data:
 bytes are written with the escapes \\r \\n \\t \\a \\0 \\\\ and \\xHH, and
 {N*TEXT} stands for TEXT repeated N times. A missing block is empty. Further
 keys: `stdout-to: PATH` sends standard output to PATH instead (such as
-/dev/full), `fifo: NAME` feeds the input through a FIFO of that name.
+/dev/full), `fifo: NAME` feeds the input through a FIFO of that name,
+`input-from: FILE` takes the input from FILE beside the cases file, and
+`unreadable: yes` takes the read permission from the input file.
 """
 
 import argparse
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
 import threading
 
 BLOCKS = ("input", "stdout", "stderr")
-KEYS = ("args", "status", "stdout-to", "fifo")
-ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "a": b"\a", "0": b"\0", "\\": b"\\", "{": b"{"}
+KEYS = ("args", "status", "stdout-to", "fifo", "input-from", "unreadable")
+NOBODY = 65534
+ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "a": b"\a", "0": b"\0", "\\": b"\\", "{": b"{", "}": b"}"}
+
+
+def closing_brace(text, start):
+    depth = 0
+    i = start
+    while i < len(text):
+        if text[i] == "\\":
+            i += 2
+            continue
+        depth += {"{": 1, "}": -1}.get(text[i], 0)
+        if depth == 0:
+            return i
+        i += 1
+    return -1
 
 
 def decode(text, where):
@@ -54,11 +72,12 @@ def decode(text, where):
             i += 2
             continue
         if c == "{":
-            m = re.match(r"\{(\d+)\*([^}]*)\}", text[i:])
-            if not m:
+            m = re.match(r"\{(\d+)\*", text[i:])
+            end = closing_brace(text, i)
+            if not m or end < 0:
                 raise ValueError(f"{where}: bad repeat")
-            out += decode(m.group(2), where) * int(m.group(1))
-            i += m.end()
+            out += decode(text[i + m.end() : end], where) * int(m.group(1))
+            i = end + 1
             continue
         out += c.encode("latin-1")
         i += 1
@@ -98,7 +117,32 @@ def parse(path):
     for case in cases:
         for b in BLOCKS:
             case[b] = decode("".join(case[b]), case["where"])
+        if "input-from" in case:
+            with open(os.path.join(os.path.dirname(path), case["input-from"]), "rb") as f:
+                case["input"] = f.read()
     return cases
+
+
+def open_to_others(path):
+    """Whether any user may run the program at path: every folder on the way
+    searchable and the file executable by others."""
+    path = os.path.realpath(path)
+    if not os.stat(path).st_mode & 0o001:
+        return False
+    while path != os.path.dirname(path):
+        path = os.path.dirname(path)
+        if not os.stat(path).st_mode & 0o001:
+            return False
+    return True
+
+
+def skipped(case, program, wrapper):
+    """Why a case can't run here, or None."""
+    if case.get("unreadable") and os.geteuid() == 0:
+        runner = shutil.which(wrapper[0]) if wrapper else program
+        if not open_to_others(runner):
+            return "as root, an unreadable input needs the program open to other users"
+    return None
 
 
 def run(case, program, wrapper):
@@ -119,14 +163,22 @@ def run(case, program, wrapper):
             feeder = threading.Thread(target=feed, daemon=True)
             feeder.start()
         else:
-            with open(os.path.join(folder, "in.cdf"), "wb") as f:
+            path = os.path.join(folder, "in.cdf")
+            with open(path, "wb") as f:
                 f.write(case["input"])
+            if case.get("unreadable"):
+                os.chmod(path, 0)
         args = shlex.split(case.get("args", ""))
         stdout_to = case.get("stdout-to")
         out = open(stdout_to, "wb") if stdout_to else subprocess.PIPE
+        # Permissions don't hold for root, so an unreadable input is opened as nobody.
+        user = {}
+        if case.get("unreadable") and os.geteuid() == 0:
+            os.chmod(folder, 0o755)
+            user = {"user": NOBODY, "group": NOBODY, "extra_groups": []}
         try:
             done = subprocess.run(wrapper + [program] + args, cwd=folder, stdin=subprocess.DEVNULL,
-                                  stdout=out, stderr=subprocess.PIPE, timeout=60)
+                                  stdout=out, stderr=subprocess.PIPE, timeout=60, **user)
         finally:
             if stdout_to:
                 out.close()
@@ -143,10 +195,17 @@ def main():
     options = parser.parse_args()
     program = os.path.abspath(options.program)
     wrapper = shlex.split(options.wrapper)
+    if wrapper and os.path.exists(wrapper[0]):
+        wrapper[0] = os.path.abspath(wrapper[0])
 
-    passed = failed = 0
+    passed = failed = skips = 0
     for path in options.cases:
         for case in parse(path):
+            why = skipped(case, program, wrapper)
+            if why:
+                skips += 1
+                print(f"SKIP {case['where']}: {case['name']}: {why}")
+                continue
             got = run(case, program, wrapper)
             want = (case["stdout"], case["stderr"], int(case["status"]))
             if got == want:
@@ -157,7 +216,7 @@ def main():
             for label, g, w in zip(("stdout", "stderr", "status"), got, want):
                 if g != w:
                     print(f"  {label}:\n    want {w!r}\n    got  {g!r}")
-    print(f"{passed} passed, {failed} failed")
+    print(f"{passed} passed, {failed} failed" + (f", {skips} skipped" if skips else ""))
     return 1 if failed else 0
 
 

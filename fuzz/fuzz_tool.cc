@@ -1,0 +1,42 @@
+// Runs a whole tool in-process: its arguments and its input both come from
+// the fuzz data. The arguments are the lines before the first NUL byte; the
+// rest is the input file, named as the first argument. Output goes to
+// /dev/null; the tool must end with status 0 or 1 and never crash.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "memory_file.h"
+#include TOOL_HEADER
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
+    std::size_t argument_size = nul != nullptr ? static_cast<std::size_t>(nul - data) : size;
+    std::size_t input_start = nul != nullptr ? argument_size + 1 : size;
+    MemoryFile input(data + input_start, size - input_start);
+
+    std::vector<std::string> arguments{"tool", input.path()};
+    std::string_view text(reinterpret_cast<const char*>(data), argument_size);
+    while (!text.empty() && arguments.size() < 32) {
+        std::size_t end = text.find('\n');
+        arguments.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    static const int err_fd = ::open("/dev/null", O_WRONLY);
+    cdf::RunOptions options{::open("/dev/null", O_WRONLY), err_fd, 1 + size % 2048};
+    int status = TOOL_MAIN(static_cast<int>(arguments.size()), argv.data(), options);
+    if (status != 0 && status != 1)
+        std::abort();
+    return 0;
+}

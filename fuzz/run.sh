@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets, each for SECONDS (default 30), starting from the
+# seed corpus in fuzz/corpus; new inputs gather in build-fuzz/corpus.
+#   fuzz/run.sh [SECONDS] [TARGET...]     TARGET: read_record field mailroll dialroll cardroll
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(read_record field mailroll dialroll cardroll)
+
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz: clang++ is missing (Debian: apt-get install clang libclang-rt-14-dev); fuzz targets skipped" >&2
+  exit 0
+fi
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+
+for target in "${targets[@]}"; do
+  work=build-fuzz/corpus/$target
+  mkdir -p "$work"
+  echo "fuzz_$target: ${seconds}s"
+  build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 "$work" "fuzz/corpus/$target" 2>build-fuzz/fuzz_"$target".log ||
+    { tail -n 40 build-fuzz/fuzz_"$target".log >&2; exit 1; }
+  grep -E 'stat::number_of_executed_units|stat::new_units_added' build-fuzz/fuzz_"$target".log | tr '\n' ' '
+  echo
+done
