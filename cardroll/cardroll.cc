@@ -16,6 +16,27 @@ using cdf::FieldNumber;
 
 namespace {
 
+constexpr std::string_view help_text
+    = "Usage: cardroll INPUT.CDF DELIMITER F1 [F2 ...] > Contacts.pim\n"
+      "\n"
+      "Turns a CDF address export into a PIM contacts file: a card for every line\n"
+      "that begins with \"D\", and every other line carried over as a continuation\n"
+      "line \"   | ...\" from its third character on.\n"
+      "\n"
+      "  INPUT.CDF  the CDF file to read\n"
+      "  DELIMITER  opens every card, usually \"+p\"; if it begins with digits, that\n"
+      "             field is written first\n"
+      "  F1         field number written on the card's first line, after the\n"
+      "             delimiter\n"
+      "  F2 ...     field numbers written on indented lines below it; empty fields\n"
+      "             are left out\n"
+      "\n"
+      "Fields are counted from a data line's fourth character; the last field of a\n"
+      "line can't be taken.\n"
+      "\n"
+      "Example:\n"
+      "  cardroll examples/contacts.cdf +p 2 3 4 6 > Contacts.pim\n";
+
 // A data line's fields start at its fourth character; a continuation line
 // is carried over from its third.
 constexpr std::size_t data_start = 3;
@@ -46,6 +67,8 @@ void write_card(cdf::Output& out, std::string_view record, std::string_view deli
 
 int cardroll(cdf::Run& run, int argc, char* argv[])
 {
+    if (cdf::answer_help_or_version(run, argc, argv, "CARDROLL", help_text))
+        return 0;
     if (argc < 4) {
         run.note(cdf::banner("CARDROLL,")
             + "\n*** Call: CARDROLL <CDFFILE> <delimiter> <f1 [f2 [f3 [..] ] ] > > <output.pim> "

@@ -1,6 +1,14 @@
 #include "output.h"
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +24,13 @@ constexpr const char* write_failure = "\n\aError writing output file!\nAbnormal 
 
 } // namespace
 
-Output::Output(int fd, std::size_t capacity) : fd_(fd), buffer_(std::max<std::size_t>(capacity, 1)) { }
+Output::Output(int fd, std::size_t capacity) : fd_(fd), buffer_(std::max<std::size_t>(capacity, 1))
+{
+#ifdef _WIN32
+    // The line ends are made here; the C library must not add its own.
+    _setmode(fd_, _O_BINARY);
+#endif
+}
 
 void Output::write(std::string_view text)
 {

@@ -16,6 +16,24 @@ std::string banner(std::string_view name)
     return text;
 }
 
+bool answer_help_or_version(Run& run, int argc, char* argv[], std::string_view name, std::string_view help)
+{
+    if (argc != 2)
+        return false;
+    std::string_view option = argv[1];
+    if (option == "--help") {
+        run.out.write(help);
+    } else if (option == "--version") {
+        run.out.write(name);
+        run.out.write(" ");
+        run.out.write(version);
+        run.out.write("\n");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 Run::Run(CountLine count_line, const RunOptions& options)
     : out(options.out_fd),
       err_(options.err_fd, 1024),

@@ -57,4 +57,8 @@ private:
     std::optional<Input> input_;
 };
 
+// Answers a command line that is a lone --help (with `help`) or --version
+// (with "NAME 2.0") on standard output; gives false for any other.
+bool answer_help_or_version(Run& run, int argc, char* argv[], std::string_view name, std::string_view help);
+
 } // namespace cdf

@@ -16,6 +16,24 @@ using cdf::FieldNumber;
 
 namespace {
 
+constexpr std::string_view help_text
+    = "Usage: dialroll INPUT.CDF NAME F1 [F2 [F3 [F4 [F5]]]] > OUTPUT.PHN\n"
+      "\n"
+      "Turns a CDF address export into a PHN phone list: a line \"NUMBER|NAME\" for\n"
+      "every record with a phone number.\n"
+      "\n"
+      "  INPUT.CDF  the CDF file to read\n"
+      "  NAME       field number of the name (cut to 17 characters)\n"
+      "  F1 .. F5   field numbers of the phone number, in order of priority: the\n"
+      "             first that is not empty is taken, cleaned of blanks, tabs,\n"
+      "             \"-\", \"/\" and \".\"\n"
+      "\n"
+      "Fields are counted from each line's second character; the last field of a\n"
+      "line can't be taken. Arguments after F5 are ignored.\n"
+      "\n"
+      "Example:\n"
+      "  dialroll examples/contacts.cdf 2 3 4 5 > contacts.phn\n";
+
 constexpr std::size_t name_width = 17;
 constexpr std::string_view phone_separators = " \t-/.";
 
@@ -40,6 +58,8 @@ void write_cleaned(cdf::Output& out, std::string_view phone)
 
 int dialroll(cdf::Run& run, int argc, char* argv[])
 {
+    if (cdf::answer_help_or_version(run, argc, argv, "DIALROLL", help_text))
+        return 0;
     if (argc < 4) {
         write_usage(run.out);
         return 1;

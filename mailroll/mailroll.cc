@@ -15,6 +15,27 @@ using cdf::FieldNumber;
 
 namespace {
 
+constexpr std::string_view help_text
+    = "Usage: mailroll INPUT.CDF N E P C CATEGORY > OUTPUT.ADR\n"
+      "\n"
+      "Turns a CDF address export into an ADR address file.\n"
+      "\n"
+      "  INPUT.CDF  the CDF file to read\n"
+      "  N          field number of the name\n"
+      "  E          field number of the e-mail address, 0 for none\n"
+      "  P          field number of the phone number, 0 for none\n"
+      "  C          field number of the category, 0 for none\n"
+      "  CATEGORY   with C given: list the records whose category field holds this\n"
+      "             text (an empty text lists every record with an e-mail address)\n"
+      "\n"
+      "With C 0: a phone list to choose an SMS number from (when P is given),\n"
+      "then the e-mail list (when E is given). With C given: the e-mail\n"
+      "distribution list of CATEGORY. Fields are counted from each line's second\n"
+      "character; the last field of a line can't be taken.\n"
+      "\n"
+      "Example:\n"
+      "  mailroll examples/contacts.cdf 2 6 3 0 \"\" > contacts.adr\n";
+
 constexpr std::size_t phone_column_width = 24;
 
 struct Columns {
@@ -88,6 +109,8 @@ void category_pass(cdf::Run& run, cdf::Input& input, const Columns& columns, std
 
 int mailroll(cdf::Run& run, int argc, char* argv[])
 {
+    if (cdf::answer_help_or_version(run, argc, argv, "MAILROLL", help_text))
+        return 0;
     if (argc != 7) {
         write_usage(run.out);
         return 1;

@@ -136,9 +136,11 @@ def open_to_others(path):
     return True
 
 
-def skipped(case, program, wrapper):
+def skipped(case, program, wrapper, keep_user):
     """Why a case can't run here, or None."""
     if case.get("unreadable") and os.geteuid() == 0:
+        if keep_user:
+            return "as root, an unreadable input needs another user, and --keep-user is given"
         runner = shutil.which(wrapper[0]) if wrapper else program
         if not open_to_others(runner):
             return "as root, an unreadable input needs the program open to other users"
@@ -190,6 +192,8 @@ def run(case, program, wrapper):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wrapper", default="", help="command that runs the program, such as an emulator")
+    parser.add_argument("--keep-user", action="store_true",
+                        help="never run a case as another user (for wrappers with a per-user setup)")
     parser.add_argument("program")
     parser.add_argument("cases", nargs="+")
     options = parser.parse_args()
@@ -201,7 +205,7 @@ def main():
     passed = failed = skips = 0
     for path in options.cases:
         for case in parse(path):
-            why = skipped(case, program, wrapper)
+            why = skipped(case, program, wrapper, options.keep_user)
             if why:
                 skips += 1
                 print(f"SKIP {case['where']}: {case['name']}: {why}")
