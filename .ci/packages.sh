@@ -8,6 +8,10 @@ want python3 python3
 want clang++ clang
 want clang-tidy clang-tidy
 want clang-format clang-format
+want groff groff-base
+want x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
+[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64)
+command -v dpkg-deb >/dev/null || need+=(dpkg)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
