@@ -10,7 +10,6 @@
 #include "column_number.h"
 #include "field.h"
 
-using cdf::cdf_field;
 using cdf::cdf_read_record;
 using cdf::FieldNumber;
 
@@ -50,18 +49,18 @@ std::string_view from(std::string_view text, std::size_t start)
 void write_card(cdf::Output& out, std::string_view record, std::string_view delimiter,
     const std::vector<FieldNumber>& slots)
 {
-    std::string_view work = from(record, data_start);
-    out.write("\n");
+    cdf::Fields fields(from(record, data_start));
+    out.end_line();
     out.write(delimiter);
-    out.write(" ");
+    out.write_plain(" ");
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        std::string_view field = cdf_field(work, slots[i]);
+        std::string_view field = fields[slots[i]];
         if (field.empty())
             continue;
         if (i != 1)
-            out.write("   ");
-        out.write(field);
-        out.write("\n");
+            out.write_plain("   ");
+        out.write_plain(field);
+        out.end_line();
     }
 }
 
@@ -96,7 +95,7 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
         if (record->front() == 'D') {
             write_card(run.out, *record, delimiter, slots);
         } else {
-            run.out.write("   | ");
+            run.out.write_plain("   | ");
             run.out.write(from(*record, continuation_start));
         }
     }

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "failure.h"
 
@@ -37,6 +40,34 @@ std::size_t drop_cr(char* text, std::size_t length)
         from = stop + 1;
     }
     return static_cast<std::size_t>(to - text);
+}
+
+// The index of the first CR or LF of the `length` bytes at `text`, or
+// `length` when there is none.
+std::size_t find_line_end(const char* text, std::size_t length)
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    auto line_ends = [&](std::size_t at) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+    };
+    for (; i + 16 <= length; i += 16)
+        if (unsigned mask = line_ends(i))
+            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    if (length >= 16 && i < length) {
+        // The last sixteen bytes, without those already looked at.
+        unsigned mask = line_ends(length - 16) >> (16 - (length - i));
+        return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : length;
+    }
+#endif
+    for (; i < length; ++i)
+        if (text[i] == '\n' || text[i] == '\r')
+            break;
+    return i;
 }
 
 } // namespace
@@ -88,16 +119,20 @@ bool Input::refill()
         length = static_cast<std::size_t>(static_cast<const char*>(stop) - block);
         ended_ = true;
     }
-    end_ += drop_cr(block, length);
+    end_ += length;
     return true;
 }
 
 bool Input::at_end()
 {
-    while (begin_ == end_)
+    for (;;) {
+        while (begin_ < end_ && buffer_[begin_] == '\r')
+            ++begin_;
+        if (begin_ < end_)
+            return false;
         if (!refill())
             return true;
-    return false;
+    }
 }
 
 void Input::skip_byte()
@@ -105,21 +140,39 @@ void Input::skip_byte()
     ++begin_;
 }
 
+void Input::drop_cr_from(std::size_t at)
+{
+    end_ = at + drop_cr(buffer_.data() + at, end_ - at);
+}
+
 std::string_view Input::take_record()
 {
-    std::size_t length;
     for (;;) {
-        length = std::min(end_ - begin_, record_max);
-        if (const void* lf = std::memchr(buffer_.data() + begin_, '\n', length)) {
-            length = static_cast<std::size_t>(static_cast<const char*>(lf) - (buffer_.data() + begin_)) + 1;
-            break;
+        char* text = buffer_.data() + begin_;
+        std::size_t unread = end_ - begin_;
+        std::size_t window = std::min(unread, record_max);
+        std::size_t i = find_line_end(text, window);
+        if (i < window && text[i] == '\n')
+            return take(i + 1);
+        if (i < window && i + 1 < unread) {
+            if (text[i + 1] == '\n') {
+                // CR LF: the CR's place takes the line feed.
+                text[i] = '\n';
+                begin_ += i + 2;
+                return {text, i + 1};
+            }
+            drop_cr_from(begin_ + i);
+            continue;
         }
-        if (length == record_max || !refill())
-            break;
+        if (i < window) {
+            // A CR is the last byte read; what follows decides.
+            if (!refill())
+                drop_cr_from(begin_ + i);
+            continue;
+        }
+        if (window == record_max || !refill())
+            return take(window);
     }
-    std::string_view text(buffer_.data() + begin_, length);
-    begin_ += length;
-    return text;
 }
 
 void Input::rewind()

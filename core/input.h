@@ -14,7 +14,9 @@ inline constexpr std::size_t record_max = 1023;
 // An input file read in the DOS text convention: every CR byte is dropped
 // and the first Ctrl-Z ends the input. It is read in blocks of `block_size`
 // bytes into a buffer that rolls unread bytes forward, so memory stays the
-// same whatever the size of the file.
+// same whatever the size of the file. CRs are dropped as records are taken:
+// the CR of a CR LF line end gives its place to the line feed, and only a
+// CR elsewhere makes the buffered bytes move.
 class Input {
 public:
     static constexpr std::size_t default_block_size = std::size_t{256} * 1024;
@@ -35,6 +37,13 @@ public:
 
 private:
     bool refill();
+    void drop_cr_from(std::size_t at);
+    std::string_view take(std::size_t length)
+    {
+        std::string_view text(buffer_.data() + begin_, length);
+        begin_ += length;
+        return text;
+    }
 
     int fd_;
     std::string name_;

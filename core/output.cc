@@ -54,7 +54,7 @@ void Output::write_blanks(std::size_t count)
     put(blanks.substr(0, count));
 }
 
-void Output::put(std::string_view bytes)
+void Output::put_slowly(std::string_view bytes)
 {
     while (!bytes.empty()) {
         if (used_ == buffer_.size())

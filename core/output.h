@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -18,13 +19,25 @@ public:
     Output& operator=(const Output&) = delete;
 
     void write(std::string_view text);
+    // Writes a text that holds no line feed, such as a field text, as it is.
+    void write_plain(std::string_view text) { put(text); }
+    void end_line() { put("\r\n"); }
     void write_blanks(std::size_t count);
     void flush();
     // Flushes and closes the stream; a failure of either throws Failure.
     void close();
 
 private:
-    void put(std::string_view bytes);
+    void put(std::string_view bytes)
+    {
+        if (bytes.size() <= buffer_.size() - used_) {
+            std::copy(bytes.begin(), bytes.end(), buffer_.data() + used_);
+            used_ += bytes.size();
+        } else {
+            put_slowly(bytes);
+        }
+    }
+    void put_slowly(std::string_view bytes);
 
     int fd_;
     std::vector<char> buffer_;

@@ -10,7 +10,6 @@
 #include "column_number.h"
 #include "field.h"
 
-using cdf::cdf_field;
 using cdf::cdf_read_record;
 using cdf::FieldNumber;
 
@@ -35,7 +34,6 @@ constexpr std::string_view help_text
       "  dialroll examples/contacts.cdf 2 3 4 5 > contacts.phn\n";
 
 constexpr std::size_t name_width = 17;
-constexpr std::string_view phone_separators = " \t-/.";
 
 void write_usage(cdf::Output& out)
 {
@@ -45,15 +43,23 @@ void write_usage(cdf::Output& out)
               "See dialroll source file for details\n\n");
 }
 
+bool is_phone_separator(char c)
+{
+    return c == ' ' || c == '\t' || c == '-' || c == '/' || c == '.';
+}
+
+// Writes the phone text without its separators, a run of the other
+// characters at a time.
 void write_cleaned(cdf::Output& out, std::string_view phone)
 {
-    while (!phone.empty()) {
-        std::size_t stop = phone.find_first_of(phone_separators);
-        out.write(phone.substr(0, stop));
-        if (stop == std::string_view::npos)
-            return;
-        phone.remove_prefix(stop + 1);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < phone.size(); ++i) {
+        if (is_phone_separator(phone[i])) {
+            out.write_plain(phone.substr(run, i - run));
+            run = i + 1;
+        }
     }
+    out.write_plain(phone.substr(run));
 }
 
 int dialroll(cdf::Run& run, int argc, char* argv[])
@@ -82,19 +88,20 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
 
     while (auto record = cdf_read_record(input, false)) {
         ++run.records;
-        std::string_view name = cdf_field(*record, name_field).substr(0, name_width);
+        cdf::Fields fields(*record);
+        std::string_view name = fields[name_field].substr(0, name_width);
         std::string_view phone;
         for (FieldNumber field : priorities) {
-            phone = cdf_field(*record, field);
+            phone = fields[field];
             if (!phone.empty())
                 break;
         }
         if (phone.empty())
             continue;
         write_cleaned(run.out, phone);
-        run.out.write("|");
-        run.out.write(name);
-        run.out.write("\n");
+        run.out.write_plain("|");
+        run.out.write_plain(name);
+        run.out.end_line();
     }
     if (name_field == 0 && priorities[0] == 0)
         run.note("DIALROLL:\a\nNothing to do, no valid column for name or phone number given!\n\n");

@@ -9,7 +9,6 @@
 #include "column_number.h"
 #include "field.h"
 
-using cdf::cdf_field;
 using cdf::cdf_read_record;
 using cdf::FieldNumber;
 
@@ -58,10 +57,11 @@ void write_usage(cdf::Output& out)
 
 void write_address(cdf::Output& out, std::string_view name, std::string_view email)
 {
-    out.write(name);
-    out.write(" <");
-    out.write(email);
-    out.write(">\n");
+    out.write_plain(name);
+    out.write_plain(" <");
+    out.write_plain(email);
+    out.write_plain(">");
+    out.end_line();
 }
 
 void phone_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
@@ -69,16 +69,18 @@ void phone_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
     run.records = 0;
     while (auto record = cdf_read_record(input, false)) {
         ++run.records;
-        std::string_view name = cdf_field(*record, columns.name);
-        std::string_view phone = cdf_field(*record, columns.phone);
+        cdf::Fields fields(*record);
+        std::string_view name = fields[columns.name];
+        std::string_view phone = fields[columns.phone];
         if (phone.empty())
             continue;
-        run.out.write(phone);
+        run.out.write_plain(phone);
         if (phone.size() < phone_column_width)
             run.out.write_blanks(phone_column_width - phone.size());
-        run.out.write("| ");
-        run.out.write(name);
-        run.out.write(" \n");
+        run.out.write_plain("| ");
+        run.out.write_plain(name);
+        run.out.write_plain(" ");
+        run.out.end_line();
     }
 }
 
@@ -87,8 +89,9 @@ void email_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
     run.records = 0;
     while (auto record = cdf_read_record(input, false)) {
         ++run.records;
-        std::string_view name = cdf_field(*record, columns.name);
-        std::string_view email = cdf_field(*record, columns.email);
+        cdf::Fields fields(*record);
+        std::string_view name = fields[columns.name];
+        std::string_view email = fields[columns.email];
         if (!email.empty())
             write_address(run.out, name, email);
     }
@@ -99,9 +102,10 @@ void category_pass(cdf::Run& run, cdf::Input& input, const Columns& columns, std
     run.records = 0;
     while (auto record = cdf_read_record(input, false)) {
         ++run.records;
-        std::string_view category = cdf_field(*record, columns.category);
-        std::string_view email = cdf_field(*record, columns.email);
-        std::string_view name = cdf_field(*record, columns.name);
+        cdf::Fields fields(*record);
+        std::string_view category = fields[columns.category];
+        std::string_view email = fields[columns.email];
+        std::string_view name = fields[columns.name];
         if (!email.empty() && category.find(wanted) != std::string_view::npos)
             write_address(run.out, name, email);
     }
