@@ -87,14 +87,17 @@ std::string_view Fields::operator[](FieldNumber n)
         return cdf_field(text_, n);
     std::size_t count = static_cast<std::size_t>(n);
     if (found_ < count && !complete_) {
-        std::size_t start = start_of(found_ + 1);
+        // Kept in locals, so that the stores to ends_ don't make them reload.
+        std::size_t found = found_;
+        std::size_t start = start_of(found + 1);
         complete_ = !visit_separators(text_, start, [&](std::size_t separator_start) {
             if (separator_start < start)
                 return false;
-            ends_[found_++] = separator_start;
+            ends_[found++] = separator_start;
             start = separator_start + separator.size();
-            return found_ == count;
+            return found == count;
         });
+        found_ = found;
     }
     if (found_ < count)
         throw MissingField{n, text_.substr(start_of(found_ + 1))};

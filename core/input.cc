@@ -123,7 +123,8 @@ bool Input::refill()
     return true;
 }
 
-bool Input::at_end()
+// Drops the CRs in front of the next byte, reading on as needed.
+bool Input::at_end_slowly()
 {
     for (;;) {
         while (begin_ < end_ && buffer_[begin_] == '\r')
@@ -133,11 +134,6 @@ bool Input::at_end()
         if (!refill())
             return true;
     }
-}
-
-void Input::skip_byte()
-{
-    ++begin_;
 }
 
 void Input::drop_cr_from(std::size_t at)

@@ -28,14 +28,20 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    bool at_end();
-    void skip_byte();
+    bool at_end()
+    {
+        if (begin_ < end_ && buffer_[begin_] != '\r')
+            return false;
+        return at_end_slowly();
+    }
+    void skip_byte() { ++begin_; }
     // The bytes up to and including the next line feed, at most record_max.
     // The text stays valid until the next call.
     std::string_view take_record();
     void rewind();
 
 private:
+    bool at_end_slowly();
     bool refill();
     void drop_cr_from(std::size_t at);
     std::string_view take(std::size_t length)
