@@ -15,13 +15,21 @@ const char* const first_names[] = {"Anna", "Bernd", "Clara", "Dieter", "Eva", "F
     "Ines", "J\xf6rg", "Karin", "Lutz", "Monika", "Norbert", "Olga", "Peter", "Renate", "Stefan", "Tanja",
     "Uwe", "Vera", "Werner", "Yvonne", "Z\xfcleyha"};
 const char* const last_names[] = {"Meyer", "Schulz", "Hoffmann", "Wagner", "Becker", "M\xfcller", "Kraus",
-    "Schneider", "Vogel", "Fischer", "Lehmann", "Neumann", "Wei\xdf", "Sch\xe4" "fer", "Koch", "Richter",
-    "Klein", "Wolf", "Schr\xf6" "der", "Zimmermann"};
+    "Schneider", "Vogel", "Fischer", "Lehmann", "Neumann", "Wei\xdf",
+    "Sch\xe4"
+    "fer",
+    "Koch", "Richter", "Klein", "Wolf",
+    "Schr\xf6"
+    "der",
+    "Zimmermann"};
 const char* const categories[] = {"Work", "Work Friends", "Friends", "Family", "Unfiled", "Business", "Club"};
-const char* const notes[] = {"a note", "met at the fair", "call after 6 pm", "", "birthday in May",
-    "ask for the office number", ""};
+const char* const notes[] = {
+    "a note", "met at the fair", "call after 6 pm", "", "birthday in May", "ask for the office number", ""};
 
-template <std::size_t N> const char* pick(const char* const (&list)[N], std::uint64_t r) { return list[r % N]; }
+template <std::size_t N> const char* pick(const char* const (&list)[N], std::uint64_t r)
+{
+    return list[r % N];
+}
 
 std::uint64_t state = 0x2002'1223'cdf0'0001;
 
