@@ -46,13 +46,13 @@ std::string_view from(std::string_view text, std::size_t start)
     return start < text.size() ? text.substr(start) : std::string_view{};
 }
 
-void write_card(cdf::Output& out, std::string_view record, std::string_view delimiter,
+// Writes a card; `card_start` ends the line before and opens the card with
+// the delimiter and a blank.
+void write_card(cdf::Output& out, std::string_view record, std::string_view card_start,
     const std::vector<FieldNumber>& slots)
 {
     cdf::Fields fields(from(record, data_start));
-    out.end_line();
-    out.write(delimiter);
-    out.write_plain(" ");
+    out.write(card_start);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         std::string_view field = fields[slots[i]];
         if (field.empty())
@@ -76,7 +76,7 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
         return 1;
     }
     std::string input_name = argv[1];
-    std::string_view delimiter = argv[2];
+    std::string card_start = std::string("\n") + argv[2] + " ";
     // Slot 0 is the delimiter's own number, 0 unless it begins with digits.
     std::vector<FieldNumber> slots;
     for (int i = 2; i < argc; ++i)
@@ -93,7 +93,7 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     while (auto record = cdf_read_record(input, true)) {
         ++run.records;
         if (record->front() == 'D') {
-            write_card(run.out, *record, delimiter, slots);
+            write_card(run.out, *record, card_start, slots);
         } else {
             run.out.write_plain("   | ");
             run.out.write(from(*record, continuation_start));
