@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,3 +61,36 @@ TEST(Field, NulBytesAreOrdinary)
 }
 
 } // namespace
+
+// Fields must give what cdf_field gives, whatever the order of the numbers,
+// also for numbers above the ones it keeps and for missing fields.
+TEST(Fields, SameAsCdfFieldInAnyOrder)
+{
+    std::string many;
+    for (int i = 1; i <= 40; ++i)
+        many.append("f").append(std::to_string(i)).append("\",\"");
+    const std::string texts[] = {"a\",\"b\",\"c\n", "a\",\"\",\"c\n", "no separator\n", "\",\",\"x\",\"\n",
+        many, many + std::string(100, 'x')};
+    const std::vector<std::vector<cdf::FieldNumber>> orders
+        = {{1, 2, 3}, {3, 2, 1}, {5, 1, 4, 0, -1}, {40, 2, 33, 32, 31, 41}, {2, 2, 2}};
+    for (const std::string& text : texts) {
+        for (const auto& order : orders) {
+            cdf::Fields fields(text);
+            for (cdf::FieldNumber n : order) {
+                std::string expected = "field ";
+                std::string got = "field ";
+                try {
+                    expected += cdf_field(text, n);
+                } catch (const cdf::MissingField& missing) {
+                    expected.assign("missing ").append(missing.rest);
+                }
+                try {
+                    got += fields[n];
+                } catch (const cdf::MissingField& missing) {
+                    got.assign("missing ").append(missing.rest);
+                }
+                EXPECT_EQ(got, expected) << "field " << n << " of " << text;
+            }
+        }
+    }
+}
