@@ -19,7 +19,7 @@ inline constexpr std::size_t record_max = 1023;
 // CR elsewhere makes the buffered bytes move.
 class Input {
 public:
-    static constexpr std::size_t default_block_size = std::size_t{256} * 1024;
+    static constexpr std::size_t default_block_size = std::size_t{64} * 1024;
 
     // Opens the file for reading; throws Failure when it can't be opened.
     // A directory counts as a file that can't be opened.
