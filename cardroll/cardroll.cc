@@ -10,7 +10,6 @@
 #include "column_number.h"
 #include "field.h"
 
-using cdf::cdf_read_record;
 using cdf::FieldNumber;
 
 namespace {
@@ -90,15 +89,14 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     cdf::Input& input = run.open(input_name);
 
     run.out.write("+. Contacts.pim\n");
-    while (auto record = cdf_read_record(input, true)) {
-        ++run.records;
-        if (record->front() == 'D') {
-            write_card(run.out, *record, card_start, slots);
+    run.each_record(input, true, [&](std::string_view record) {
+        if (record.front() == 'D') {
+            write_card(run.out, record, card_start, slots);
         } else {
             run.out.write_plain("   | ");
-            run.out.write(from(*record, continuation_start));
+            run.out.write(from(record, continuation_start));
         }
-    }
+    });
     return 0;
 }
 

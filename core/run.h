@@ -47,6 +47,17 @@ public:
     // Standard output is flushed and closed on every path.
     int execute(const std::function<int()>& body);
 
+    // Reads the input to its end and calls `take` with each record's text,
+    // numbering the records from 1 for the fatal diagnostic.
+    template <class Take> void each_record(Input& input, bool keep_first, Take take)
+    {
+        records = 0;
+        while (auto record = cdf_read_record(input, keep_first)) {
+            ++records;
+            take(*record);
+        }
+    }
+
     Output out;
     std::int64_t records = 0;
 

@@ -10,7 +10,6 @@
 #include "column_number.h"
 #include "field.h"
 
-using cdf::cdf_read_record;
 using cdf::FieldNumber;
 
 namespace {
@@ -86,9 +85,8 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
     run.note(header + "\n*** Please wait while processing input file.....\n\n");
     cdf::Input& input = run.open(input_name);
 
-    while (auto record = cdf_read_record(input, false)) {
-        ++run.records;
-        cdf::Fields fields(*record);
+    run.each_record(input, false, [&](std::string_view record) {
+        cdf::Fields fields(record);
         std::string_view name = fields[name_field].substr(0, name_width);
         std::string_view phone;
         for (FieldNumber field : priorities) {
@@ -97,12 +95,12 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
                 break;
         }
         if (phone.empty())
-            continue;
+            return;
         write_cleaned(run.out, phone);
         run.out.write_plain("|");
         run.out.write_plain(name);
         run.out.end_line();
-    }
+    });
     if (name_field == 0 && priorities[0] == 0)
         run.note("DIALROLL:\a\nNothing to do, no valid column for name or phone number given!\n\n");
     return 0;

@@ -9,7 +9,6 @@
 #include "column_number.h"
 #include "field.h"
 
-using cdf::cdf_read_record;
 using cdf::FieldNumber;
 
 namespace {
@@ -66,14 +65,12 @@ void write_address(cdf::Output& out, std::string_view name, std::string_view ema
 
 void phone_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
 {
-    run.records = 0;
-    while (auto record = cdf_read_record(input, false)) {
-        ++run.records;
-        cdf::Fields fields(*record);
+    run.each_record(input, false, [&](std::string_view record) {
+        cdf::Fields fields(record);
         std::string_view name = fields[columns.name];
         std::string_view phone = fields[columns.phone];
         if (phone.empty())
-            continue;
+            return;
         run.out.write_plain(phone);
         if (phone.size() < phone_column_width)
             run.out.write_blanks(phone_column_width - phone.size());
@@ -81,34 +78,30 @@ void phone_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
         run.out.write_plain(name);
         run.out.write_plain(" ");
         run.out.end_line();
-    }
+    });
 }
 
 void email_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
 {
-    run.records = 0;
-    while (auto record = cdf_read_record(input, false)) {
-        ++run.records;
-        cdf::Fields fields(*record);
+    run.each_record(input, false, [&](std::string_view record) {
+        cdf::Fields fields(record);
         std::string_view name = fields[columns.name];
         std::string_view email = fields[columns.email];
         if (!email.empty())
             write_address(run.out, name, email);
-    }
+    });
 }
 
 void category_pass(cdf::Run& run, cdf::Input& input, const Columns& columns, std::string_view wanted)
 {
-    run.records = 0;
-    while (auto record = cdf_read_record(input, false)) {
-        ++run.records;
-        cdf::Fields fields(*record);
+    run.each_record(input, false, [&](std::string_view record) {
+        cdf::Fields fields(record);
         std::string_view category = fields[columns.category];
         std::string_view email = fields[columns.email];
         std::string_view name = fields[columns.name];
         if (!email.empty() && category.find(wanted) != std::string_view::npos)
             write_address(run.out, name, email);
-    }
+    });
 }
 
 int mailroll(cdf::Run& run, int argc, char* argv[])
