@@ -2,7 +2,10 @@
 """Runs a program over a table of end-to-end cases and compares its standard
 output, standard error and exit status byte for byte.
 
-Usage: run_cases.py [--wrapper CMD] PROGRAM CASES...
+Usage: run_cases.py [--wrapper CMD] [--keep-user] PROGRAM CASES...
+
+CMD runs the program, such as an emulator; --keep-user never runs a case as
+another user (see `unreadable` below).
 
 A cases file holds cases one after the other:
 
@@ -22,7 +25,8 @@ bytes are written with the escapes \\r \\n \\t \\a \\0 \\\\ and \\xHH, and
 keys: `stdout-to: PATH` sends standard output to PATH instead (such as
 /dev/full), `fifo: NAME` feeds the input through a FIFO of that name,
 `input-from: FILE` takes the input from FILE beside the cases file, and
-`unreadable: yes` takes the read permission from the input file.
+`unreadable: yes` takes the read permission from the input file (as root,
+the case then runs as the user nobody, or is skipped where it can't).
 """
 
 import argparse
@@ -155,7 +159,7 @@ def run(case, program, wrapper):
             os.mkfifo(os.path.join(folder, fifo))
 
             def feed():
-                # Open once per pass: each opening of a FIFO sees the input anew.
+                # The input goes through once, as through a pipe.
                 try:
                     with open(os.path.join(folder, fifo), "wb") as f:
                         f.write(case["input"])
