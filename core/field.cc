@@ -11,8 +11,9 @@ namespace cdf {
 namespace {
 
 // Calls `visit` with the position of each separator of `text` from `from`
-// on, left to right, until it gives true; gives whether it did. Separators that overlap
-// (as in ",",") are all visited.
+// on, left to right, until it gives true; gives whether it did. Separators
+// that overlap (as in ",",") are all visited; the caller skips those that
+// begin inside the one before.
 template <class Visit> bool visit_separators(std::string_view text, std::size_t from, Visit visit)
 {
     const char* data = text.data();

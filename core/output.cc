@@ -5,10 +5,6 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
