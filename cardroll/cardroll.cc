@@ -4,6 +4,7 @@
 
 #include "cardroll.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,16 @@ namespace {
 
 constexpr std::string_view help_text
     = "Usage: cardroll INPUT.CDF DELIMITER F1 [F2 ...] > Contacts.pim\n"
+      "       cardroll --fields INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into a PIM contacts file: a card for every line\n"
       "that begins with \"D\", and every other line carried over as a continuation\n"
       "line \"   | ...\" from its third character on.\n"
       "\n"
-      "  INPUT.CDF  the CDF file to read\n"
+      "  --fields   list the fields of the first line that begins with \"D\",\n"
+      "             numbered as cardroll numbers them\n"
+      "  --         end the options\n"
+      "  INPUT.CDF  the CDF file to read, - for standard input\n"
       "  DELIMITER  opens every card, usually \"+p\"; if it begins with digits, that\n"
       "             field is written first\n"
       "  F1         field number written on the card's first line, after the\n"
@@ -65,21 +70,23 @@ void write_card(cdf::Output& out, std::string_view record, std::string_view card
 
 int cardroll(cdf::Run& run, int argc, char* argv[])
 {
-    if (cdf::answer_help_or_version(run, argc, argv, "CARDROLL", help_text))
-        return 0;
-    if (argc < 4) {
+    std::optional<cdf::Command> command = cdf::parse_command(argc, argv, false);
+    if (!command || (command->request == cdf::Request::convert && command->operands.size() < 3)) {
         run.note(cdf::banner("CARDROLL,")
             + "\n*** Call: CARDROLL <CDFFILE> <delimiter> <f1 [f2 [f3 [..] ] ] > > <output.pim> "
               "\n*** 1 to 20 field numbers can be given. Delimiter is usually \"+p\""
               "\n*** Details see cardroll source file.\n\n");
         return 1;
     }
-    std::string input_name = argv[1];
-    std::string card_start = std::string("\n") + argv[2] + " ";
+    if (command->request != cdf::Request::convert)
+        return run.answer(*command, {"CARDROLL", help_text, cdf::Reading::keep_first, data_start});
+    const auto& operands = command->operands;
+    std::string input_name = operands[0];
+    std::string card_start = std::string("\n") + operands[1] + " ";
     // Slot 0 is the delimiter's own number, 0 unless it begins with digits.
     std::vector<FieldNumber> slots;
-    for (int i = 2; i < argc; ++i)
-        slots.push_back(cdf::column_number(argv[i]));
+    for (std::size_t i = 1; i < operands.size(); ++i)
+        slots.push_back(cdf::column_number(operands[i]));
 
     std::string header = cdf::banner("CARDROLL") + "\n*** Input CDF file: " + input_name
         + "\n*** Field numbers used for output: ";
@@ -89,7 +96,7 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     cdf::Input& input = run.open(input_name);
 
     run.out.write("+. Contacts.pim\n");
-    run.each_record(input, true, [&](std::string_view record) {
+    run.each_record(input, cdf::Reading::keep_first, [&](std::string_view record) {
         if (record.front() == 'D') {
             write_card(run.out, record, card_start, slots);
         } else {

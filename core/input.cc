@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +15,7 @@
 #endif
 
 #include "failure.h"
+#include "files.h"
 
 #ifndef O_BINARY
 #define O_BINARY 0
@@ -74,23 +78,34 @@ std::size_t find_line_end(const char* text, std::size_t length)
 } // namespace
 
 Input::Input(const std::string& name, std::size_t block_size)
-    : fd_(::open(name.c_str(), O_RDONLY | O_BINARY)),
+    : fd_(name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_BINARY)),
+      owns_fd_(name != "-"),
       name_(name),
       block_size_(block_size > 0 ? block_size : 1),
       buffer_(record_max + block_size_)
 {
     struct stat status;
     if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode))) {
-        ::close(fd_);
+        if (owns_fd_)
+            ::close(fd_);
         fd_ = -1;
     }
     if (fd_ < 0)
         throw Failure{file_failure("Error opening input file", name_)};
+    if (!owns_fd_) {
+#ifdef _WIN32
+        _setmode(fd_, _O_BINARY);
+#endif
+        start_ = std::max<std::int64_t>(seek(fd_, 0, SEEK_CUR), 0);
+    }
 }
 
 Input::~Input()
 {
-    ::close(fd_);
+    if (owns_fd_)
+        ::close(fd_);
+    if (copy_fd_ >= 0)
+        ::close(copy_fd_);
 }
 
 // Reads one more block behind the unread bytes, which are first moved to
@@ -120,13 +135,32 @@ bool Input::refill()
         length = static_cast<std::size_t>(static_cast<const char*>(stop) - block);
         ended_ = true;
     }
+    if (copy_fd_ >= 0 && !write_all(copy_fd_, block, length)) {
+        ::close(copy_fd_);
+        copy_fd_ = -1;
+        copy_failed_ = true;
+    }
     end_ += length;
     return true;
+}
+
+// Passes over a byte-order mark at the start of the input, reading as many
+// bytes as it takes to tell.
+void Input::skip_byte_order_mark()
+{
+    static constexpr std::string_view mark = "\xEF\xBB\xBF";
+    at_start_ = false;
+    auto unread = [this] { return std::string_view(buffer_.data() + begin_, end_ - begin_); };
+    while (unread().size() < mark.size() && mark.starts_with(unread()) && refill()) { }
+    if (unread().starts_with(mark))
+        begin_ += mark.size();
 }
 
 // Drops the CRs in front of the next byte, reading on as needed.
 bool Input::at_end_slowly()
 {
+    if (at_start_)
+        skip_byte_order_mark();
     for (;;) {
         while (begin_ < end_ && buffer_[begin_] == '\r')
             ++begin_;
@@ -172,24 +206,68 @@ std::string_view Input::take_record()
     }
 }
 
+void Input::skip_line()
+{
+    for (;;) {
+        const char* text = buffer_.data() + begin_;
+        if (const void* lf = std::memchr(text, '\n', end_ - begin_)) {
+            begin_ += static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1;
+            return;
+        }
+        begin_ = end_;
+        if (!refill())
+            return;
+    }
+}
+
+void Input::keep_for_rewind()
+{
+    struct stat status;
+    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && seek(fd_, 0, SEEK_CUR) >= 0)
+        return;
+    copy_fd_ = open_temporary_file();
+    copy_failed_ = copy_fd_ < 0;
+}
+
 void Input::rewind()
 {
-    if (::lseek(fd_, 0, SEEK_SET) != 0)
+    if (copy_fd_ >= 0) {
+        if (owns_fd_)
+            ::close(fd_);
+        fd_ = copy_fd_;
+        owns_fd_ = true;
+        copy_fd_ = -1;
+        start_ = 0;
+    }
+    if (copy_failed_ || seek(fd_, start_, SEEK_SET) != start_)
         throw Failure{file_failure("Error rewinding input file", name_)};
     begin_ = end_ = 0;
     ended_ = false;
+    at_start_ = true;
 }
 
-std::optional<std::string_view> cdf_read_record(Input& input, bool keep_first)
+bool Input::is_same_file_as(int fd) const
 {
-    if (input.at_end())
-        return std::nullopt;
-    if (!keep_first) {
+    return same_regular_file(fd_, fd);
+}
+
+std::optional<std::string_view> cdf_read_record(Input& input, Reading reading, std::int64_t& lines)
+{
+    for (;;) {
+        if (input.at_end())
+            return std::nullopt;
+        ++lines;
+        if (reading == Reading::keep_first)
+            return input.take_record();
+        if (reading == Reading::data_lines && input.peek() != 'D') {
+            input.skip_line();
+            continue;
+        }
         input.skip_byte();
         if (input.at_end())
             return std::nullopt;
+        return input.take_record();
     }
-    return input.take_record();
 }
 
 } // namespace cdf

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -32,19 +33,22 @@ private:
     std::string path_;
 };
 
-std::vector<std::string> read_all(cdf::Input& input, bool keep_first)
+using cdf::Reading;
+
+std::vector<std::string> read_all(cdf::Input& input, Reading reading)
 {
     std::vector<std::string> records;
-    while (auto record = cdf_read_record(input, keep_first))
-        records.emplace_back(*record);
+    std::int64_t lines = 0;
+    cdf::for_each_record(
+        input, reading, lines, [&](std::string_view record) { records.emplace_back(record); });
     return records;
 }
 
-std::vector<std::string> records_of(const std::string& content, bool keep_first, std::size_t block_size)
+std::vector<std::string> records_of(const std::string& content, Reading reading, std::size_t block_size)
 {
     TempFile file(content);
     cdf::Input input(file.path(), block_size);
-    return read_all(input, keep_first);
+    return read_all(input, reading);
 }
 
 using Records = std::vector<std::string>;
@@ -54,7 +58,7 @@ const std::size_t block_sizes[] = {0, 1, 2, 3, 7, 1023, 1024, 1025, cdf::Input::
 struct ReadCase {
     const char* what;
     std::string content;
-    bool keep_first;
+    Reading reading;
     Records expected;
 };
 
@@ -65,34 +69,64 @@ std::vector<ReadCase> read_cases()
     for (int i = 1; i <= 1030; ++i)
         numbered += static_cast<char>('a' + i % 26);
     return {
-        {"empty input", "", false, {}},
-        {"empty input, keeping", "", true, {}},
-        {"drops the first character", "Dab\nDcd\n", false, {"ab\n", "cd\n"}},
-        {"keeps the first character", "Dab\nDcd\n", true, {"Dab\n", "Dcd\n"}},
-        {"CR LF and a CR inside a line", "Da\r\nD\rb\r\n", false, {"a\n", "b\n"}},
-        {"Ctrl-Z ends the last line", "Da\r\nDb\x1a", false, {"a\n", "b"}},
+        {"empty input", "", Reading::drop_first, {}},
+        {"empty input, keeping", "", Reading::keep_first, {}},
+        {"drops the first character", "Dab\nDcd\n", Reading::drop_first, {"ab\n", "cd\n"}},
+        {"keeps the first character", "Dab\nDcd\n", Reading::keep_first, {"Dab\n", "Dcd\n"}},
+        {"CR LF and a CR inside a line", "Da\r\nD\rb\r\n", Reading::drop_first, {"a\n", "b\n"}},
+        {"Ctrl-Z ends the last line", "Da\r\nDb\x1a", Reading::drop_first, {"a\n", "b"}},
         {"Ctrl-Z in the middle",
             "Da\nD\x1a"
             "b\nDc\n",
-            false, {"a\n"}},
-        {"a lone Ctrl-Z", "\x1a", true, {}},
-        {"an empty line takes the next line whole", "Dx\n\nDaSbS\n", false, {"x\n", "DaSbS\n"}},
-        {"a last line of one character", "Dx\nD", false, {"x\n"}},
-        {"a last line that is empty", "Dx\n\n", false, {"x\n"}},
-        {"a last line of one character, keeping", "Dx\nD", true, {"Dx\n", "D"}},
-        {"no line feed at the end", "Dab", false, {"ab"}},
-        {"NUL bytes are ordinary", std::string("D\0a\n", 4), false, {std::string("\0a\n", 3)}},
-        {"a line of more than 1024 characters, dropping", std::string("D") + numbered + "\n", false,
-            {numbered.substr(0, 1023), numbered.substr(1024) + "\n"}},
-        {"a line of more than 1023 characters, keeping", numbered + "\n", true,
+            Reading::drop_first, {"a\n"}},
+        {"a lone Ctrl-Z", "\x1a", Reading::keep_first, {}},
+        {"an empty line takes the next line whole", "Dx\n\nDaSbS\n", Reading::drop_first, {"x\n", "DaSbS\n"}},
+        {"a last line of one character", "Dx\nD", Reading::drop_first, {"x\n"}},
+        {"a last line that is empty", "Dx\n\n", Reading::drop_first, {"x\n"}},
+        {"a last line of one character, keeping", "Dx\nD", Reading::keep_first, {"Dx\n", "D"}},
+        {"no line feed at the end", "Dab", Reading::drop_first, {"ab"}},
+        {"NUL bytes are ordinary", std::string("D\0a\n", 4), Reading::drop_first, {std::string("\0a\n", 3)}},
+        {"a line of more than 1024 characters, dropping", std::string("D") + numbered + "\n",
+            Reading::drop_first, {numbered.substr(0, 1023), numbered.substr(1024) + "\n"}},
+        {"a line of more than 1023 characters, keeping", numbered + "\n", Reading::keep_first,
             {numbered.substr(0, 1023), numbered.substr(1023) + "\n"}},
         {"a line of exactly 1024 characters, dropping",
-            std::string("D") + long_line.substr(0, 1023) + "\nDnext\n", false,
+            std::string("D") + long_line.substr(0, 1023) + "\nDnext\n", Reading::drop_first,
             {long_line.substr(0, 1023), "Dnext\n"}},
-        {"a line of exactly 1023 characters, keeping", long_line.substr(0, 1022) + "\nDb\n", true,
-            {long_line.substr(0, 1022) + "\n", "Db\n"}},
-        {"CRs do not count towards the limit", std::string("D") + std::string(1022, 'y') + "\r\r\r\n", false,
-            {std::string(1022, 'y') + "\n"}},
+        {"a line of exactly 1023 characters, keeping", long_line.substr(0, 1022) + "\nDb\n",
+            Reading::keep_first, {long_line.substr(0, 1022) + "\n", "Db\n"}},
+        {"CRs do not count towards the limit", std::string("D") + std::string(1022, 'y') + "\r\r\r\n",
+            Reading::drop_first, {std::string(1022, 'y') + "\n"}},
+        {"a byte-order mark at the start is not data",
+            "\xEF\xBB\xBF"
+            "Da\n\xEF\xBB\xBF"
+            "Db\n",
+            Reading::keep_first,
+            {"Da\n",
+                "\xEF\xBB\xBF"
+                "Db\n"}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", Reading::drop_first, {}},
+        {"the start of a byte-order mark is data",
+            "\xEF\xBB"
+            "D\n",
+            Reading::keep_first,
+            {"\xEF\xBB"
+             "D\n"}},
+        {"a CR inside a byte-order mark makes it data", "\xEF\r\xBB\xBF\n", Reading::keep_first,
+            {"\xEF\xBB\xBF\n"}},
+        {"data lines: only lines that begin with D", "Da\ncontinued note\n\nDb\r\nx\nD", Reading::data_lines,
+            {"a\n", "b\n"}},
+        {"data lines: no empty line joins the next", "Dx\n\nDaSbS\n", Reading::data_lines, {"x\n", "aSbS\n"}},
+        {"data lines: the rest of a long line is passed over",
+            std::string("D") + numbered + "\nDnext\n" + numbered + "\nDlast", Reading::data_lines,
+            {numbered.substr(0, 1023), "next\n", "last"}},
+        {"data lines: a line of exactly 1024 characters",
+            std::string("D") + long_line.substr(0, 1023) + "\nDb\n", Reading::data_lines,
+            {long_line.substr(0, 1023), "b\n"}},
+        {"data lines after a byte-order mark",
+            "\xEF\xBB\xBF"
+            "Da\n",
+            Reading::data_lines, {"a\n"}},
     };
 }
 
@@ -100,7 +134,7 @@ TEST(ReadRecord, SameRecordsAtEveryBlockSize)
 {
     for (const ReadCase& c : read_cases())
         for (std::size_t block_size : block_sizes)
-            EXPECT_EQ(records_of(c.content, c.keep_first, block_size), c.expected)
+            EXPECT_EQ(records_of(c.content, c.reading, block_size), c.expected)
                 << c.what << ", block size " << block_size;
 }
 
@@ -115,7 +149,19 @@ TEST(ReadRecord, ManyLinesAcrossBlocks)
         expected.push_back(line + "\n");
     }
     for (std::size_t block_size : {std::size_t{7}, std::size_t{1000}, cdf::Input::default_block_size})
-        EXPECT_EQ(records_of(content, false, block_size), expected) << "block size " << block_size;
+        EXPECT_EQ(records_of(content, Reading::drop_first, block_size), expected)
+            << "block size " << block_size;
+}
+
+TEST(ReadRecord, DataLinesCountEveryLine)
+{
+    TempFile file(std::string("Da\nnote\n\n") + std::string(3000, 'D') + "\nDb\n");
+    cdf::Input input(file.path(), 7);
+    std::vector<std::int64_t> numbers;
+    std::int64_t lines = 0;
+    cdf::for_each_record(
+        input, Reading::data_lines, lines, [&](std::string_view) { numbers.push_back(lines); });
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 4, 5}));
 }
 
 TEST(Input, RewindReadsFromTheStartAgain)
@@ -123,10 +169,56 @@ TEST(Input, RewindReadsFromTheStartAgain)
     TempFile file("Da\nDb\x1a"
                   "c");
     cdf::Input input(file.path(), 2);
-    EXPECT_EQ(read_all(input, false), (Records{"a\n", "b"}));
+    EXPECT_EQ(read_all(input, Reading::drop_first), (Records{"a\n", "b"}));
     input.rewind();
-    EXPECT_EQ(read_all(input, false), (Records{"a\n", "b"}));
+    EXPECT_EQ(read_all(input, Reading::drop_first), (Records{"a\n", "b"}));
 }
+
+#ifndef _WIN32
+// Standard input as a pipe that holds `content`.
+class PipedStandardInput {
+public:
+    explicit PipedStandardInput(const std::string& content) : saved_(::dup(STDIN_FILENO))
+    {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        EXPECT_EQ(::write(ends[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        ::close(ends[1]);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+    }
+    ~PipedStandardInput()
+    {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+    PipedStandardInput(const PipedStandardInput&) = delete;
+    PipedStandardInput& operator=(const PipedStandardInput&) = delete;
+
+private:
+    int saved_;
+};
+
+TEST(Input, APipeIsRewoundFromItsCopy)
+{
+    PipedStandardInput pipe("\xEF\xBB\xBF"
+                            "Da\nDb\x1a"
+                            "c");
+    cdf::Input input("-", 3);
+    input.keep_for_rewind();
+    EXPECT_EQ(read_all(input, Reading::drop_first), (Records{"a\n", "b"}));
+    input.rewind();
+    EXPECT_EQ(read_all(input, Reading::drop_first), (Records{"a\n", "b"}));
+}
+
+TEST(Input, APipeWithoutACopyCantBeRewound)
+{
+    PipedStandardInput pipe("Da\n");
+    cdf::Input input("-");
+    EXPECT_EQ(read_all(input, Reading::drop_first), (Records{"a\n"}));
+    EXPECT_THROW(input.rewind(), cdf::Failure);
+}
+#endif
 
 std::string failure_message(const std::function<void()>& action)
 {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "files.h"
 
 namespace cdf {
 
@@ -28,6 +29,13 @@ Output::Output(int fd, std::size_t capacity) : fd_(fd), buffer_(std::max<std::si
 #endif
 }
 
+void Output::use_platform_line_ends()
+{
+#ifndef _WIN32
+    line_end_ = "\n";
+#endif
+}
+
 void Output::write(std::string_view text)
 {
     for (;;) {
@@ -37,7 +45,7 @@ void Output::write(std::string_view text)
             return;
         }
         put(text.substr(0, lf));
-        put("\r\n");
+        end_line();
         text.remove_prefix(lf + 1);
     }
 }
@@ -64,22 +72,12 @@ void Output::put_slowly(std::string_view bytes)
 
 void Output::flush()
 {
-    const char* data = buffer_.data();
-    std::size_t left = used_;
+    std::size_t size = used_;
     used_ = 0;
-    if (failed_)
+    if (failed_ || write_all(fd_, buffer_.data(), size))
         return;
-    while (left > 0) {
-        ssize_t count = ::write(fd_, data, left);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            failed_ = true;
-            throw Failure{write_failure};
-        }
-        data += count;
-        left -= static_cast<std::size_t>(count);
-    }
+    failed_ = true;
+    throw Failure{write_failure};
 }
 
 void Output::close()

@@ -16,27 +16,10 @@ std::string banner(std::string_view name)
     return text;
 }
 
-bool answer_help_or_version(Run& run, int argc, char* argv[], std::string_view name, std::string_view help)
-{
-    if (argc != 2)
-        return false;
-    std::string_view option = argv[1];
-    if (option == "--help") {
-        run.out.write(help);
-    } else if (option == "--version") {
-        run.out.write(name);
-        run.out.write(" ");
-        run.out.write(version);
-        run.out.write("\n");
-    } else {
-        return false;
-    }
-    return true;
-}
-
 Run::Run(CountLine count_line, const RunOptions& options)
     : out(options.out_fd),
       err_(options.err_fd, 1024),
+      out_fd_(options.out_fd),
       count_line_(count_line),
       block_size_(options.block_size)
 {
@@ -53,7 +36,59 @@ void Run::note(std::string_view text)
 
 Input& Run::open(const std::string& name)
 {
-    return input_.emplace(name, block_size_);
+    Input& input = input_.emplace(name, block_size_);
+    // Writing onto the file being read would read the output back, on and on.
+    if (input.is_same_file_as(out_fd_))
+        throw Failure{"\n\aError: input file \"" + name
+            + "\" is also the output file!\nAbnormal program termination.\n\n"};
+    return input;
+}
+
+int Run::answer(const Command& command, const About& about)
+{
+    out.use_platform_line_ends();
+    err_.use_platform_line_ends();
+    if (command.request == Request::help) {
+        out.write(about.help);
+    } else if (command.request == Request::version) {
+        out.write(about.name);
+        out.write(" ");
+        out.write(version);
+        out.write("\n");
+    } else {
+        list_fields(command.operands.front(), about);
+    }
+    return 0;
+}
+
+// Lists the fields of the first data line, numbered as the tool numbers
+// them; the last, which no separator follows, is marked.
+void Run::list_fields(const std::string& name, const About& about)
+{
+    Input& input = open(name);
+    std::int64_t lines = 0;
+    auto data = cdf_read_record(input, Reading::data_lines, lines);
+    if (!data)
+        throw Failure{file_failure("No line begins with \"D\" in input file", name)};
+    // The record as the tool's own reading gives it for that line.
+    std::string record;
+    if (about.reading == Reading::keep_first)
+        record.append("D").append(data->substr(0, record_max - 1));
+    else
+        record.append(*data);
+    Fields fields(std::string_view(record).substr(std::min(about.field_start, record.size())));
+    for (FieldNumber n = 1; n > 0; ++n) {
+        out.write(std::to_string(n) + ": ");
+        try {
+            out.write_plain(fields[n]);
+            out.end_line();
+        } catch (const MissingField& last) {
+            std::string_view text = last.rest.substr(0, last.rest.find('\n'));
+            out.write_plain(text);
+            out.write("   (the last field, which can't be taken)\n");
+            return;
+        }
+    }
 }
 
 int Run::execute(const std::function<int()>& body)

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "command.h"
 #include "input.h"
 #include "output.h"
 
@@ -32,6 +33,15 @@ struct CountLine {
     std::string_view end;
 };
 
+// What --help, --version and --fields tell of a tool.
+struct About {
+    std::string_view name;
+    std::string_view help;
+    // How the tool reads its records, and where in a record field 1 starts.
+    Reading reading;
+    std::size_t field_start;
+};
+
 // One run of a tool: its output streams, its input and its record counter.
 class Run {
 public:
@@ -40,7 +50,8 @@ public:
     // Writes to standard error; a failure there is not reported, since
     // there is nowhere left to report it.
     void note(std::string_view text);
-    // Opens the input; throws Failure when it can't be opened.
+    // Opens the input; throws Failure when it can't be opened, or when
+    // standard output is the input file itself.
     Input& open(const std::string& name);
     // Runs `body` and gives the exit status: body's own, or 1 after a
     // failure, whose message is the last thing written to standard error.
@@ -48,28 +59,27 @@ public:
     int execute(const std::function<int()>& body);
 
     // Reads the input to its end and calls `take` with each record's text,
-    // numbering the records from 1 for the fatal diagnostic.
-    template <class Take> void each_record(Input& input, bool keep_first, Take take)
+    // numbering the lines from 1 for the fatal diagnostic.
+    template <class Take> void each_record(Input& input, Reading reading, Take take)
     {
-        records = 0;
-        while (auto record = cdf_read_record(input, keep_first)) {
-            ++records;
-            take(*record);
-        }
+        for_each_record(input, reading, records, take);
     }
+
+    // Answers --help, --version or --fields, which speak to a person: their
+    // lines end as the platform's text lines do. Gives the exit status.
+    int answer(const Command& command, const About& about);
 
     Output out;
     std::int64_t records = 0;
 
 private:
+    void list_fields(const std::string& name, const About& about);
+
     Output err_;
+    int out_fd_;
     CountLine count_line_;
     std::size_t block_size_;
     std::optional<Input> input_;
 };
-
-// Answers a command line that is a lone --help (with `help`) or --version
-// (with "NAME 2.0") on standard output; gives false for any other.
-bool answer_help_or_version(Run& run, int argc, char* argv[], std::string_view name, std::string_view help);
 
 } // namespace cdf

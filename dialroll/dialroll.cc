@@ -5,23 +5,32 @@
 #include "dialroll.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "column_number.h"
 #include "field.h"
+#include "utf8.h"
 
 using cdf::FieldNumber;
 
 namespace {
 
 constexpr std::string_view help_text
-    = "Usage: dialroll INPUT.CDF NAME F1 [F2 [F3 [F4 [F5]]]] > OUTPUT.PHN\n"
+    = "Usage: dialroll [-d] INPUT.CDF NAME F1 [F2 [F3 [F4 [F5]]]] > OUTPUT.PHN\n"
+      "       dialroll --fields INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into a PHN phone list: a line \"NUMBER|NAME\" for\n"
       "every record with a phone number.\n"
       "\n"
-      "  INPUT.CDF  the CDF file to read\n"
-      "  NAME       field number of the name (cut to 17 characters)\n"
+      "  -d, --data-lines  read only the lines that begin with \"D\" as records,\n"
+      "             passing over the continuation lines of multi-line notes\n"
+      "  --fields   list the fields of the first line that begins with \"D\",\n"
+      "             numbered as dialroll numbers them\n"
+      "  --         end the options\n"
+      "  INPUT.CDF  the CDF file to read, - for standard input\n"
+      "  NAME       field number of the name (cut to 17 bytes, or to the last whole\n"
+      "             character before them in a UTF-8 name)\n"
       "  F1 .. F5   field numbers of the phone number, in order of priority: the\n"
       "             first that is not empty is taken, cleaned of blanks, tabs,\n"
       "             \"-\", \"/\" and \".\"\n"
@@ -63,17 +72,20 @@ void write_cleaned(cdf::Output& out, std::string_view phone)
 
 int dialroll(cdf::Run& run, int argc, char* argv[])
 {
-    if (cdf::answer_help_or_version(run, argc, argv, "DIALROLL", help_text))
-        return 0;
-    if (argc < 4) {
+    std::optional<cdf::Command> command = cdf::parse_command(argc, argv, true);
+    if (!command || (command->request == cdf::Request::convert && command->operands.size() < 3)) {
         write_usage(run.out);
         return 1;
     }
-    std::string input_name = argv[1];
-    FieldNumber name_field = cdf::column_number(argv[2]);
+    if (command->request != cdf::Request::convert)
+        return run.answer(*command, {"DIALROLL", help_text, cdf::Reading::drop_first, 0});
+    const auto& operands = command->operands;
+    std::string input_name = operands[0];
+    FieldNumber name_field = cdf::column_number(operands[1]);
     std::array<FieldNumber, 5> priorities{};
-    for (std::size_t i = 0; i < priorities.size() && 3 + i < static_cast<std::size_t>(argc); ++i)
-        priorities[i] = cdf::column_number(argv[3 + i]);
+    for (std::size_t i = 0; i < priorities.size() && 2 + i < operands.size(); ++i)
+        priorities[i] = cdf::column_number(operands[2 + i]);
+    cdf::Reading reading = command->data_lines ? cdf::Reading::data_lines : cdf::Reading::drop_first;
 
     std::string header = cdf::banner("DIALROLL,") + "\n*** Input CDF file: " + input_name
         + "\n*** Field numbers: Name: " + std::to_string(name_field);
@@ -85,9 +97,9 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
     run.note(header + "\n*** Please wait while processing input file.....\n\n");
     cdf::Input& input = run.open(input_name);
 
-    run.each_record(input, false, [&](std::string_view record) {
+    run.each_record(input, reading, [&](std::string_view record) {
         cdf::Fields fields(record);
-        std::string_view name = fields[name_field].substr(0, name_width);
+        std::string_view name = cdf::cut_text(fields[name_field], name_width);
         std::string_view phone;
         for (FieldNumber field : priorities) {
             phone = fields[field];

@@ -2,6 +2,8 @@
 // data, and checks every record against a byte-at-a-time model of the DOS
 // text convention and the record rules.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,33 +13,41 @@
 
 namespace {
 
-std::vector<std::string> model_records(const std::uint8_t* data, std::size_t size, bool keep_first)
+using cdf::Reading;
+
+std::vector<std::string> model_records(const std::uint8_t* data, std::size_t size, Reading reading)
 {
+    std::size_t i = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
     std::string text;
-    for (std::size_t i = 0; i < size && data[i] != 0x1a; ++i)
+    for (; i < size && data[i] != 0x1a; ++i)
         if (data[i] != '\r')
             text += static_cast<char>(data[i]);
+    auto end_of_line = [&](std::size_t at) {
+        std::size_t lf = text.find('\n', at);
+        return lf == std::string::npos ? text.size() : lf + 1;
+    };
     std::vector<std::string> records;
     for (std::size_t start = 0; start < text.size();) {
-        if (!keep_first && ++start == text.size())
+        if (reading == Reading::data_lines && text[start] != 'D') {
+            start = end_of_line(start);
+            continue;
+        }
+        if (reading != Reading::keep_first && ++start == text.size())
             break;
-        std::size_t limit = std::min(text.size(), start + cdf::record_max);
-        std::size_t end = start;
-        while (end < limit && text[end] != '\n')
-            ++end;
-        if (end < limit)
-            ++end;
+        std::size_t line_end = end_of_line(start);
+        std::size_t end = std::min(line_end, start + cdf::record_max);
         records.push_back(text.substr(start, end - start));
-        start = end;
+        start = reading == Reading::data_lines ? line_end : end;
     }
     return records;
 }
 
-std::vector<std::string> read_records(cdf::Input& input, bool keep_first)
+std::vector<std::string> read_records(cdf::Input& input, Reading reading)
 {
     std::vector<std::string> records;
-    while (auto record = cdf::cdf_read_record(input, keep_first))
-        records.emplace_back(*record);
+    std::int64_t lines = 0;
+    cdf::for_each_record(
+        input, reading, lines, [&](std::string_view record) { records.emplace_back(record); });
     return records;
 }
 
@@ -48,17 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3)
         return 0;
     std::size_t block_size = 1 + (data[0] | data[1] << 8) % 4096;
-    bool keep_first = data[2] & 1;
+    auto reading = static_cast<Reading>(data[2] % 3);
     data += 3;
     size -= 3;
 
     MemoryFile file(data, size);
     cdf::Input input(file.path(), block_size);
-    std::vector<std::string> expected = model_records(data, size, keep_first);
-    if (read_records(input, keep_first) != expected)
+    std::vector<std::string> expected = model_records(data, size, reading);
+    if (read_records(input, reading) != expected)
         std::abort();
     input.rewind();
-    if (read_records(input, keep_first) != expected)
+    if (read_records(input, reading) != expected)
         std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Runs a whole tool in-process: its arguments and its input both come from
 // the fuzz data. The arguments are the lines before the first NUL byte; the
-// rest is the input file, named as the first argument. Output goes to
+// rest is the input file, named behind the leading lines that look like
+// options (such as -d or --fields). Output goes to
 // /dev/null; the tool must end with status 0 or 1 and never crash.
 
 #include <fcntl.h>
@@ -21,13 +22,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t input_start = nul != nullptr ? argument_size + 1 : size;
     MemoryFile input(data + input_start, size - input_start);
 
-    std::vector<std::string> arguments{"tool", input.path()};
+    std::vector<std::string> arguments{"tool"};
     std::string_view text(reinterpret_cast<const char*>(data), argument_size);
+    bool named = false;
     while (!text.empty() && arguments.size() < 32) {
         std::size_t end = text.find('\n');
-        arguments.emplace_back(text.substr(0, end));
+        std::string_view argument = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        // A lone "-" would read the fuzzer's own standard input.
+        if (!named && (argument.size() < 2 || argument.front() != '-')) {
+            arguments.push_back(input.path());
+            named = true;
+        }
+        if (argument != "-")
+            arguments.emplace_back(argument);
     }
+    if (!named)
+        arguments.push_back(input.path());
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -4,6 +4,7 @@
 
 #include "mailroll.h"
 
+#include <optional>
 #include <string>
 
 #include "column_number.h"
@@ -14,11 +15,17 @@ using cdf::FieldNumber;
 namespace {
 
 constexpr std::string_view help_text
-    = "Usage: mailroll INPUT.CDF N E P C CATEGORY > OUTPUT.ADR\n"
+    = "Usage: mailroll [-d] INPUT.CDF N E P C CATEGORY > OUTPUT.ADR\n"
+      "       mailroll --fields INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into an ADR address file.\n"
       "\n"
-      "  INPUT.CDF  the CDF file to read\n"
+      "  -d, --data-lines  read only the lines that begin with \"D\" as records,\n"
+      "             passing over the continuation lines of multi-line notes\n"
+      "  --fields   list the fields of the first line that begins with \"D\",\n"
+      "             numbered as mailroll numbers them\n"
+      "  --         end the options\n"
+      "  INPUT.CDF  the CDF file to read, - for standard input\n"
       "  N          field number of the name\n"
       "  E          field number of the e-mail address, 0 for none\n"
       "  P          field number of the phone number, 0 for none\n"
@@ -63,9 +70,9 @@ void write_address(cdf::Output& out, std::string_view name, std::string_view ema
     out.end_line();
 }
 
-void phone_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
+void phone_pass(cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Columns& columns)
 {
-    run.each_record(input, false, [&](std::string_view record) {
+    run.each_record(input, reading, [&](std::string_view record) {
         cdf::Fields fields(record);
         std::string_view name = fields[columns.name];
         std::string_view phone = fields[columns.phone];
@@ -81,9 +88,9 @@ void phone_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
     });
 }
 
-void email_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
+void email_pass(cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Columns& columns)
 {
-    run.each_record(input, false, [&](std::string_view record) {
+    run.each_record(input, reading, [&](std::string_view record) {
         cdf::Fields fields(record);
         std::string_view name = fields[columns.name];
         std::string_view email = fields[columns.email];
@@ -92,9 +99,10 @@ void email_pass(cdf::Run& run, cdf::Input& input, const Columns& columns)
     });
 }
 
-void category_pass(cdf::Run& run, cdf::Input& input, const Columns& columns, std::string_view wanted)
+void category_pass(
+    cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Columns& columns, std::string_view wanted)
 {
-    run.each_record(input, false, [&](std::string_view record) {
+    run.each_record(input, reading, [&](std::string_view record) {
         cdf::Fields fields(record);
         std::string_view category = fields[columns.category];
         std::string_view email = fields[columns.email];
@@ -106,16 +114,19 @@ void category_pass(cdf::Run& run, cdf::Input& input, const Columns& columns, std
 
 int mailroll(cdf::Run& run, int argc, char* argv[])
 {
-    if (cdf::answer_help_or_version(run, argc, argv, "MAILROLL", help_text))
-        return 0;
-    if (argc != 7) {
+    std::optional<cdf::Command> command = cdf::parse_command(argc, argv, true);
+    if (!command || (command->request == cdf::Request::convert && command->operands.size() != 6)) {
         write_usage(run.out);
         return 1;
     }
-    std::string input_name = argv[1];
-    Columns columns{cdf::column_number(argv[2]), cdf::column_number(argv[3]), cdf::column_number(argv[4]),
-        cdf::column_number(argv[5])};
-    std::string_view wanted = argv[6];
+    if (command->request != cdf::Request::convert)
+        return run.answer(*command, {"MAILROLL", help_text, cdf::Reading::drop_first, 0});
+    const auto& operands = command->operands;
+    std::string input_name = operands[0];
+    Columns columns{cdf::column_number(operands[1]), cdf::column_number(operands[2]),
+        cdf::column_number(operands[3]), cdf::column_number(operands[4])};
+    std::string_view wanted = operands[5];
+    cdf::Reading reading = command->data_lines ? cdf::Reading::data_lines : cdf::Reading::drop_first;
 
     run.note(cdf::banner("MAILROLL,") + "\n*** Input CDF file: " + input_name
         + "\n*** Columns used for: NAME: " + std::to_string(columns.name)
@@ -128,18 +139,20 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
         run.note("Category check DISABLED. Creating post.adr compatible output.\n");
         if (columns.phone != 0) {
             run.out.write("========= CTRL-ENTER TO CHOOSE NUMBER FOR SMS! =========\n");
-            phone_pass(run, input, columns);
+            if (columns.email != 0)
+                input.keep_for_rewind();
+            phone_pass(run, input, reading, columns);
             if (columns.email != 0) {
                 run.out.write("\n========= END PHONE NUMBERS, START EMAIL ADDRESSES ===========\n\n");
                 input.rewind();
             }
         }
         if (columns.email != 0)
-            email_pass(run, input, columns);
+            email_pass(run, input, reading, columns);
     }
     if (columns.category != 0) {
         run.note("Category check ENABLED, creating distribution list compatible output!\n");
-        category_pass(run, input, columns, wanted);
+        category_pass(run, input, reading, columns, wanted);
     }
     if (columns.phone == 0 && columns.email == 0)
         run.note("MAILROLL:\a\nNothing to do, no column for email or phone number given!\n\n");

@@ -22,11 +22,18 @@ A cases file holds cases one after the other:
 In the input, stdout and stderr blocks a line break of the file is not data:
 bytes are written with the escapes \\r \\n \\t \\a \\0 \\\\ and \\xHH, and
 {N*TEXT} stands for TEXT repeated N times. A missing block is empty. Further
-keys: `stdout-to: PATH` sends standard output to PATH instead (such as
-/dev/full), `fifo: NAME` feeds the input through a FIFO of that name,
-`input-from: FILE` takes the input from FILE beside the cases file, and
-`unreadable: yes` takes the read permission from the input file (as root,
-the case then runs as the user nobody, or is skipped where it can't).
+keys: `stdout-to: PATH` appends standard output to PATH instead (such as
+/dev/full, or in.cdf itself; a relative PATH is in the case's folder),
+`fifo: NAME` feeds the input through a FIFO of that name, `stdin: pipe`
+feeds it through a pipe on standard input instead of in.cdf, `stdin: file`
+writes in.cdf and opens it as standard input too, `env: NAME=VALUE` sets an
+environment variable, `input-from: FILE` takes the input from FILE beside
+the cases file, `unreadable: yes` takes the read permission from the input
+file (as root, the case then runs as the user nobody, or is skipped where it
+can't), and `line-ends: platform` expects every line feed of stdout and
+stderr as CR LF from a Windows program (.exe), where `not-on-windows: WHY`
+skips the case. Every case also checks that
+in.cdf is unchanged after the run.
 """
 
 import argparse
@@ -40,7 +47,8 @@ import tempfile
 import threading
 
 BLOCKS = ("input", "stdout", "stderr")
-KEYS = ("args", "status", "stdout-to", "fifo", "input-from", "unreadable")
+KEYS = ("args", "status", "stdout-to", "fifo", "stdin", "env", "input-from", "unreadable", "line-ends",
+        "not-on-windows")
 NOBODY = 65534
 ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "a": b"\a", "0": b"\0", "\\": b"\\", "{": b"{", "}": b"}"}
 
@@ -142,6 +150,8 @@ def open_to_others(path):
 
 def skipped(case, program, wrapper, keep_user):
     """Why a case can't run here, or None."""
+    if case.get("not-on-windows") and program.endswith(".exe"):
+        return case["not-on-windows"]
     if case.get("unreadable") and os.geteuid() == 0:
         if keep_user:
             return "as root, an unreadable input needs another user, and --keep-user is given"
@@ -152,9 +162,14 @@ def skipped(case, program, wrapper, keep_user):
 
 
 def run(case, program, wrapper):
+    """Runs a case; gives its stdout, stderr and status, and whether the
+    input file was left as it was."""
     with tempfile.TemporaryDirectory() as folder:
         fifo = case.get("fifo")
         feeder = None
+        path = os.path.join(folder, "in.cdf")
+        stdin = subprocess.DEVNULL
+        piped = None
         if fifo:
             os.mkfifo(os.path.join(folder, fifo))
 
@@ -168,29 +183,43 @@ def run(case, program, wrapper):
 
             feeder = threading.Thread(target=feed, daemon=True)
             feeder.start()
+        elif case.get("stdin") == "pipe":
+            piped = case["input"]
         else:
-            path = os.path.join(folder, "in.cdf")
             with open(path, "wb") as f:
                 f.write(case["input"])
             if case.get("unreadable"):
                 os.chmod(path, 0)
+            if case.get("stdin") == "file":
+                stdin = open(path, "rb")
         args = shlex.split(case.get("args", ""))
         stdout_to = case.get("stdout-to")
-        out = open(stdout_to, "wb") if stdout_to else subprocess.PIPE
+        out = open(os.path.join(folder, stdout_to), "ab") if stdout_to else subprocess.PIPE
+        env = dict(os.environ)
+        if "env" in case:
+            name, _, value = case["env"].partition("=")
+            env[name] = value
         # Permissions don't hold for root, so an unreadable input is opened as nobody.
         user = {}
         if case.get("unreadable") and os.geteuid() == 0:
             os.chmod(folder, 0o755)
             user = {"user": NOBODY, "group": NOBODY, "extra_groups": []}
         try:
-            done = subprocess.run(wrapper + [program] + args, cwd=folder, stdin=subprocess.DEVNULL,
-                                  stdout=out, stderr=subprocess.PIPE, timeout=60, **user)
+            done = subprocess.run(wrapper + [program] + args, cwd=folder, input=piped,
+                                  stdin=stdin if piped is None else None, stdout=out,
+                                  stderr=subprocess.PIPE, env=env, timeout=60, **user)
         finally:
             if stdout_to:
                 out.close()
+            if stdin is not subprocess.DEVNULL:
+                stdin.close()
         if feeder:
             feeder.join(5)
-        return (done.stdout or b"", done.stderr, done.returncode)
+        unchanged = True
+        if os.path.exists(path) and not case.get("unreadable"):
+            with open(path, "rb") as f:
+                unchanged = f.read() == case["input"]
+        return (done.stdout or b"", done.stderr, done.returncode), unchanged
 
 
 def main():
@@ -214,13 +243,17 @@ def main():
                 skips += 1
                 print(f"SKIP {case['where']}: {case['name']}: {why}")
                 continue
-            got = run(case, program, wrapper)
+            got, unchanged = run(case, program, wrapper)
             want = (case["stdout"], case["stderr"], int(case["status"]))
-            if got == want:
+            if case.get("line-ends") == "platform" and program.endswith(".exe"):
+                want = (want[0].replace(b"\n", b"\r\n"), want[1].replace(b"\n", b"\r\n"), want[2])
+            if got == want and unchanged:
                 passed += 1
                 continue
             failed += 1
             print(f"FAIL {case['where']}: {case['name']}")
+            if not unchanged:
+                print("  the input file was changed")
             for label, g, w in zip(("stdout", "stderr", "status"), got, want):
                 if g != w:
                     print(f"  {label}:\n    want {w!r}\n    got  {g!r}")

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace cdf {
+
+// What a command line asks of a tool.
+enum class Request {
+    convert, // convert the input that the first operand names
+    help, // a lone --help
+    version, // a lone --version
+    list_fields, // --fields INPUT
+};
+
+struct Command {
+    Request request = Request::convert;
+    bool data_lines = false; // -d, --data-lines
+    // The arguments behind the options: the input name and the tool's own
+    // arguments; with --fields, its input name alone.
+    std::vector<const char*> operands;
+};
+
+// Reads a tool's command line: the options come first, "--" ends them, and
+// a lone "-" is an operand (standard input). `takes_data_lines` says whether
+// the tool has -d. Gives nothing for an unknown option, or an option where
+// it can't stand, which the tool answers with its usage text.
+std::optional<Command> parse_command(int argc, char* argv[], bool takes_data_lines);
+
+} // namespace cdf

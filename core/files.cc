@@ -1,0 +1,122 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace cdf {
+
+namespace {
+
+std::string temporary_folder()
+{
+    if (const char* folder = std::getenv("TMPDIR"); folder != nullptr && *folder != '\0')
+        return folder;
+#ifdef _WIN32
+    if (const char* folder = std::getenv("TEMP"); folder != nullptr && *folder != '\0')
+        return folder;
+#endif
+    return "/tmp";
+}
+
+} // namespace
+
+bool write_all(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        auto count = ::write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+#ifdef _WIN32
+
+std::int64_t seek(int fd, std::int64_t offset, int whence)
+{
+    return _lseeki64(fd, offset, whence);
+}
+
+int open_temporary_file()
+{
+    // The file is deleted when it is closed; a name taken already is tried
+    // again with the next number.
+    std::string stem = temporary_folder() + "\\cdf" + std::to_string(GetCurrentProcessId()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem + std::to_string(attempt) + ".tmp";
+        int fd = _open(
+            name.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool same_regular_file(int fd, int other_fd)
+{
+    auto file_id = [](int descriptor, FILE_ID_INFO& id) {
+        auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+        FILE_STANDARD_INFO standard;
+        return GetFileType(handle) == FILE_TYPE_DISK
+            && GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)
+            && !standard.Directory && GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id);
+    };
+    FILE_ID_INFO a;
+    FILE_ID_INFO b;
+    if (!file_id(fd, a) || !file_id(other_fd, b) || std::memcmp(&a.FileId, &b.FileId, sizeof a.FileId) != 0)
+        return false;
+    // Wine gives the handles that a program inherits from Linux no volume
+    // serial number.
+    return a.VolumeSerialNumber == b.VolumeSerialNumber || a.VolumeSerialNumber == 0
+        || b.VolumeSerialNumber == 0;
+}
+
+#else
+
+std::int64_t seek(int fd, std::int64_t offset, int whence)
+{
+    return ::lseek(fd, static_cast<off_t>(offset), whence);
+}
+
+int open_temporary_file()
+{
+    std::string folder = temporary_folder();
+#ifdef O_TMPFILE
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR))
+        return fd;
+#endif
+    // Where the file system has no unnamed files: a named one, unlinked at once.
+    std::string name = folder + "/cdf-XXXXXX";
+    int named = ::mkstemp(name.data());
+    if (named >= 0)
+        ::unlink(name.c_str());
+    return named;
+}
+
+bool same_regular_file(int fd, int other_fd)
+{
+    struct stat a;
+    struct stat b;
+    return ::fstat(fd, &a) == 0 && ::fstat(other_fd, &b) == 0 && S_ISREG(a.st_mode) && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+}
+
+#endif
+
+} // namespace cdf

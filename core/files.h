@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cdf {
+
+// Writes all `size` bytes, going on after an interruption or a short write;
+// gives false when the write fails.
+bool write_all(int fd, const char* data, std::size_t size);
+
+// lseek with 64-bit offsets everywhere; gives -1 when the file can't seek.
+std::int64_t seek(int fd, std::int64_t offset, int whence);
+
+// Opens a temporary file for reading and writing that is gone once it is
+// closed: in the folder TMPDIR names, else /tmp (on Windows TEMP). Gives -1
+// when it can't be made.
+int open_temporary_file();
+
+// Whether both descriptors are open on one and the same regular file.
+bool same_regular_file(int fd, int other_fd);
+
+} // namespace cdf
