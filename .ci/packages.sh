@@ -10,6 +10,8 @@ want clang-tidy clang-tidy
 want clang-format clang-format
 want groff groff-base
 want x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
+want aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+want qemu-aarch64-static qemu-user-static
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64)
 command -v dpkg-deb >/dev/null || need+=(dpkg)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)

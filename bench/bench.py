@@ -3,19 +3,19 @@
 
 Usage: bench/bench.py [--size MB] [--runs N] [--build DIR]
 
-Builds the programs and the generator (Release, in DIR, default build),
-writes a SIZE MB export (default 200) to DIR/bench-SIZE.cdf unless it is
-there, and prints a table: job, median seconds of N runs (default 5), MB/s,
-time as a multiple of cat, and peak RSS on that file and on a 1 MB file. A
-second table times a run on a one-record file. Times come from hyperfine
-where it is installed, else from the script's own loop; peak RSS comes from
-GNU time (Debian: time).
+Builds the programs, their drivers and the generator (Release, in DIR,
+default build), writes a SIZE MB export (default 200) to DIR/bench-SIZE.cdf
+unless it is there, and prints which kernel the programs run and a table:
+job, median seconds of N rounds (default 10), MB/s, time as a multiple of
+cat, and peak RSS (from GNU time, Debian: time) on that file and on a 1 MB
+file. Every round runs every
+job once, in turn, so that the noise of a shared machine falls on all of
+them alike. The e-mail job runs once more with each of the slower kernels,
+through the tool's driver. A second table times a run on a one-record file.
 """
 
 import argparse
-import json
 import os
-import shlex
 import shutil
 import statistics
 import subprocess
@@ -24,25 +24,38 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EMAIL_AWK = '$4 != "" { printf "%s <%s>\\r\\n", $2, $4 }'
 
 
-def jobs(build, path):
+def tools():
+    return sorted(name[: -len(".cases")] for name in os.listdir(os.path.join(ROOT, "tests", "cli"))
+                  if name.endswith(".cases"))
+
+
+def jobs(build, path, kernels):
     tool = lambda name: os.path.join(build, name, name)
-    email_awk = '$4 != "" { printf "%s <%s>\\r\\n", $2, $4 }'
+    driver = lambda name, kernel: [os.path.join(build, "tests", f"{name}_driver"), str(64 * 1024), kernel, name]
+    email = [path, "2", "4", "0", "0", ""]
     rows = [
         ("cat", ["cat", path]),
-        ("mailroll e-mail list", [tool("mailroll"), path, "2", "4", "0", "0", ""]),
+        ("mailroll e-mail list", [tool("mailroll")] + email),
         ("mailroll phone and e-mail lists", [tool("mailroll"), path, "2", "4", "3", "0", ""]),
         ("mailroll category list", [tool("mailroll"), path, "2", "4", "0", "5", "Work"]),
         ("dialroll, three priorities", [tool("dialroll"), path, "2", "3", "4", "5"]),
         ("cardroll, four fields", [tool("cardroll"), path, "+p", "2", "3", "4", "5"]),
     ]
+    rows += [(f"mailroll e-mail list, {kernel} kernel", driver("mailroll", kernel) + email) for kernel in kernels]
     if shutil.which("mawk"):
-        rows.append(("mawk e-mail list", ["mawk", "-F", '","', email_awk, path]))
-    if shutil.which("perl"):
-        perl = 'my @f = split /","/; print "$f[1] <$f[3]>\\r\\n" if $f[3] ne ""'
-        rows.append(("perl e-mail list", ["perl", "-ne", perl, path]))
+        rows.append(("mawk e-mail list", ["mawk", "-F", '","', EMAIL_AWK, path]))
     return rows
+
+
+def seconds(command):
+    """Wall seconds of one run, output to /dev/null."""
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        subprocess.run(command, stdout=null, stderr=null)
+        return time.perf_counter() - start
 
 
 def peak_rss_kib(command):
@@ -56,21 +69,14 @@ def peak_rss_kib(command):
         return int(out.read().split()[-1])
 
 
-def median_seconds(command, runs):
-    if shutil.which("hyperfine"):
-        with tempfile.NamedTemporaryFile(suffix=".json") as out:
-            subprocess.run(["hyperfine", "--style", "none", "-N", "--warmup", "1", "--runs", str(runs),
-                            "--export-json", out.name, shlex.join(command)],
-                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            return json.load(open(out.name))["results"][0]["median"]
-    times = []
-    with open(os.devnull, "wb") as null:
-        subprocess.run(command, stdout=null, stderr=null)
-        for _ in range(runs):
-            start = time.perf_counter()
-            subprocess.run(command, stdout=null, stderr=null)
-            times.append(time.perf_counter() - start)
-    return statistics.median(times)
+def rounds(rows, runs):
+    """Median seconds of each row, every round running every row in turn."""
+    times = {name: [] for name, _ in rows}
+    for _ in range(runs + 1):
+        for name, command in rows:
+            times[name].append(seconds(command))
+    # The first round warms the caches.
+    return {name: statistics.median(values[1:]) for name, values in times.items()}
 
 
 def generate(build, megabytes):
@@ -85,46 +91,52 @@ def generate(build, megabytes):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--size", type=int, default=200, help="size of the export in MB")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     options = parser.parse_args()
     build = os.path.abspath(options.build)
 
     subprocess.run(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release"], check=True,
                    stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "gen_cdf", "mailroll", "dialroll", "cardroll"],
-                   check=True, stdout=subprocess.DEVNULL)
+    targets = ["gen_cdf"] + [target for name in tools() for target in (name, f"{name}_driver")]
+    subprocess.run(["cmake", "--build", build, "--target"] + targets, check=True, stdout=subprocess.DEVNULL)
     big = generate(build, options.size)
     small = generate(build, 1)
     size_mb = os.path.getsize(big) / 1e6
+    best = subprocess.run([os.path.join(build, "tests", "mailroll_driver"), "--best-kernel"], check=True,
+                          capture_output=True, text=True).stdout.strip()
+    slower = [kernel for kernel in ("sse2", "plain") if kernel != best and not (best == "plain")]
 
-    print(f"input: {big}, {size_mb:.0f} MB; median of {options.runs} runs"
-          f" ({'hyperfine' if shutil.which('hyperfine') else 'own loop'})")
+    print(f"input: {big}, {size_mb:.0f} MB; kernel: {best}; median of {options.runs} rounds")
     print()
-    print(f"| {'job':<32} | {'seconds':>7} | {'MB/s':>6} | {'x cat':>5} | {'RSS KiB':>7} | {'RSS KiB, 1 MB':>13} |")
-    print(f"|{'-' * 34}|{'-' * 9}|{'-' * 8}|{'-' * 7}|{'-' * 9}|{'-' * 15}|")
-    cat_seconds = None
-    for name, command in jobs(build, big):
-        seconds = median_seconds(command, options.runs)
-        cat_seconds = cat_seconds or seconds
+    print(f"| {'job':<36} | {'seconds':>7} | {'MB/s':>6} | {'x cat':>5} | {'RSS KiB':>7} | {'RSS KiB, 1 MB':>13} |")
+    print(f"|{'-' * 38}|{'-' * 9}|{'-' * 8}|{'-' * 7}|{'-' * 9}|{'-' * 15}|")
+    rows = jobs(build, big, slower)
+    medians = rounds(rows, options.runs)
+    cat_seconds = medians["cat"]
+    for name, command in rows:
+        median = medians[name]
         small_command = [small if part == big else part for part in command]
-        print(f"| {name:<32} | {seconds:7.3f} | {size_mb / seconds:6.0f} | {seconds / cat_seconds:5.1f} |"
+        print(f"| {name:<36} | {median:7.3f} | {size_mb / median:6.0f} | {median / cat_seconds:5.1f} |"
               f" {peak_rss_kib(command):7} | {peak_rss_kib(small_command):13} |")
+    if "mawk e-mail list" in medians:
+        print()
+        print(f"mawk e-mail list / mailroll e-mail list: "
+              f"{medians['mawk e-mail list'] / medians['mailroll e-mail list']:.1f}")
 
     with tempfile.TemporaryDirectory() as folder:
         one = os.path.join(folder, "one.cdf")
         with open(one, "wb") as f:
             f.write(b'D,"1","Anna Meyer","+49 936/6459938","anna.meyer12@example.com","Work","a note"\r\n')
         print()
-        print(f"one-record file, median of {options.runs * 20} runs:")
+        print(f"one-record file, median of {options.runs * 20} rounds:")
         print()
-        print(f"| {'job':<32} | {'ms':>7} | {'x cat':>5} |")
-        print(f"|{'-' * 34}|{'-' * 9}|{'-' * 7}|")
-        cat_seconds = None
-        for name, command in jobs(build, one)[:6]:
-            seconds = median_seconds(command, options.runs * 20)
-            cat_seconds = cat_seconds or seconds
-            print(f"| {name:<32} | {seconds * 1000:7.2f} | {seconds / cat_seconds:5.1f} |")
+        print(f"| {'job':<36} | {'ms':>7} | {'x cat':>5} |")
+        print(f"|{'-' * 38}|{'-' * 9}|{'-' * 7}|")
+        rows = jobs(build, one, [])[:6]
+        medians = rounds(rows, options.runs * 20)
+        for name, _ in rows:
+            print(f"| {name:<36} | {medians[name] * 1000:7.2f} | {medians[name] / medians['cat']:5.1f} |")
     return 0
 
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "column_number.h"
-#include "field.h"
+#include "input.h"
 
 using cdf::FieldNumber;
 
@@ -52,18 +52,18 @@ std::string_view from(std::string_view text, std::size_t start)
 
 // Writes a card; `card_start` ends the line before and opens the card with
 // the delimiter and a blank.
-void write_card(cdf::Output& out, std::string_view record, std::string_view card_start,
+void write_card(cdf::Output& out, const cdf::Record& record, std::string_view card_start,
     const std::vector<FieldNumber>& slots)
 {
-    cdf::Fields fields(from(record, data_start));
+    cdf::Record work = record.from(data_start);
     out.write(card_start);
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        std::string_view field = fields[slots[i]];
+        std::string_view field = work.field(slots[i]);
         if (field.empty())
             continue;
         if (i != 1)
-            out.write_plain("   ");
-        out.write_plain(field);
+            out.write_within_line("   ");
+        out.write_field(field);
         out.end_line();
     }
 }
@@ -96,12 +96,12 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     cdf::Input& input = run.open(input_name);
 
     run.out.write("+. Contacts.pim\n");
-    run.each_record(input, cdf::Reading::keep_first, [&](std::string_view record) {
-        if (record.front() == 'D') {
+    cdf::for_each_record(input, cdf::Reading::keep_first, [&](const cdf::Record& record) {
+        if (record.text().front() == 'D') {
             write_card(run.out, record, card_start, slots);
         } else {
-            run.out.write_plain("   | ");
-            run.out.write(from(record, continuation_start));
+            run.out.write_within_line("   | ");
+            run.out.write(from(record.text(), continuation_start));
         }
     });
     return 0;

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "classify.h"
+#include "record.h"
 
 namespace cdf {
-
-// The longest record text that one read gives.
-inline constexpr std::size_t record_max = 1023;
 
 // How the lines of the input become records.
 enum class Reading {
@@ -21,11 +21,18 @@ enum class Reading {
 
 // An input file read in the DOS text convention: every CR byte is dropped
 // and the first Ctrl-Z ends the input. Three bytes EF BB BF at its start are
-// a byte-order mark, not data. It is read in blocks of `block_size`
-// bytes into a buffer that rolls unread bytes forward, so memory stays the
-// same whatever the size of the file. CRs are dropped as records are taken:
-// the CR of a CR LF line end gives its place to the line feed, and only a
-// CR elsewhere makes the buffered bytes move.
+// a byte-order mark, not data.
+//
+// It is read with read(2) in blocks into one buffer, and each block is
+// classified once (see BlockIndex): its line feeds, its separators and its
+// stray CRs. A record whose line is plain, which is nearly every one, is
+// then taken by index arithmetic alone (take_plain_lines): the line runs to
+// the next line feed, the CR of a CR LF gives its place to the line feed,
+// and its fields are found in the separator mask. The lines that are not
+// plain are read a byte at a time by read_slowly(), which copies the record
+// aside: a line with a stray CR, a line longer than a record, an empty line
+// that the dropping reading joins to the next, and a last line without a
+// line feed. A Ctrl-Z ends the block where the classifying finds it.
 class Input {
 public:
     static constexpr std::size_t default_block_size = std::size_t{64} * 1024;
@@ -33,80 +40,138 @@ public:
     // Opens the file for reading, or standard input for "-"; throws Failure
     // when it can't be opened. A directory counts as a file that can't be
     // opened.
-    explicit Input(const std::string& name, std::size_t block_size = default_block_size);
+    explicit Input(
+        const std::string& name, std::size_t block_size = default_block_size, Kernel kernel = best_kernel());
     ~Input();
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    bool at_end()
-    {
-        if (begin_ < end_ && buffer_[begin_] != '\r')
-            return false;
-        return at_end_slowly();
-    }
-    // The next byte; only when not at_end().
-    char peek() const { return buffer_[begin_]; }
-    void skip_byte() { ++begin_; }
-    // The bytes up to and including the next line feed, at most record_max.
-    // The text stays valid until the next call.
-    std::string_view take_record();
-    // Passes over the bytes up to and including the next line feed.
-    void skip_line();
+    // The next record as `reading` says, numbered by the lines read since
+    // the start, or nullptr at the end of the input. It stays valid until
+    // the next call. A field text of it is followed by at least
+    // `Input::slack` readable bytes.
+    const Record* next_record(Reading reading);
 
     // Makes a later rewind possible before the first read: an input that
     // can't seek, such as a pipe, keeps a copy of what it reads in a
     // temporary file, which a rewind then reads.
     void keep_for_rewind();
-    // Reads the input from its start again; throws Failure when it can't.
+    // Reads the input from its start again, numbering its lines from 1
+    // again; throws Failure when it can't.
     void rewind();
     // Whether `fd` is open on this very input file.
     bool is_same_file_as(int fd) const;
 
+    // Readable bytes behind every byte of the buffers, for copies of a
+    // fixed size.
+    static constexpr std::size_t slack = 64;
+
 private:
-    bool at_end_slowly();
+    template <class Take> friend void for_each_record(Input& input, Reading reading, Take take);
+
+    // Takes the records of the plain lines from begin_ on by index
+    // arithmetic alone, at most `most` of them, passing over the lines that
+    // the data-line reading passes over. Stops at the first line that is not
+    // plain, or that the buffer doesn't hold whole.
+    template <class Take> void take_plain_lines(Reading reading, Take& take, std::int64_t most);
+
     bool refill();
     void skip_byte_order_mark();
-    void drop_cr_from(std::size_t at);
-    std::string_view take(std::size_t length)
-    {
-        std::string_view text(buffer_.data() + begin_, length);
-        begin_ += length;
-        return text;
-    }
+    std::uint32_t next_line_end();
+    enum class Step { record, passed_over, end };
+    Step read_slowly(Reading reading);
+    int next_byte();
+    void skip_line();
 
     int fd_;
     bool owns_fd_;
-    // Where the input starts: standard input may be a file read from its middle.
-    std::int64_t start_ = 0;
     std::string name_;
+    Kernel kernel_;
     std::size_t block_size_;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
+
+    // The buffer holds the unread bytes [begin_, end_), with
+    // 0 <= begin_ <= end_ <= record_max + block_size_, and `slack` bytes
+    // behind its capacity. index_ covers [0, end_); the cursors point at the
+    // first entries that may still lie at or behind begin_.
+    std::unique_ptr<char[]> buffer_;
+    std::uint32_t begin_ = 0;
+    std::uint32_t end_ = 0;
+    BlockIndex index_;
+    std::uint32_t next_line_ = 0;
+    const std::uint32_t* next_rare_;
+
+    // A record that read_slowly() took, CRs dropped: its text and its
+    // separators.
+    std::unique_ptr<char[]> aside_;
+    std::unique_ptr<std::uint64_t[]> aside_separators_;
+
+    Record record_{nullptr, 0, 0, nullptr, 0};
+    std::int64_t lines_ = 0;
     bool ended_ = false;
     bool at_start_ = true;
+    // Where the input starts: standard input may be a file read from its
+    // middle.
+    std::int64_t start_ = 0;
     // The copy that keep_for_rewind made, or -1; copy_failed_ when it
     // couldn't be made or written.
     int copy_fd_ = -1;
     bool copy_failed_ = false;
 };
 
-// Reads one record as `reading` says and counts in `lines` each line that it
-// reads, a record or passed over. Gives no record at the end of the input,
-// also when the input ends right behind a dropped first character.
-std::optional<std::string_view> cdf_read_record(Input& input, Reading reading, std::int64_t& lines);
-
-// Reads the input to its end and calls `take` with each record's text,
-// counting the lines from 1 in `lines`. With data lines, the rest of a line
-// longer than a record is passed over.
-template <class Take> void for_each_record(Input& input, Reading reading, std::int64_t& lines, Take take)
+template <class Take> void Input::take_plain_lines(Reading reading, Take& take, std::int64_t most)
 {
-    lines = 0;
-    while (auto record = cdf_read_record(input, reading, lines)) {
-        bool cut = record->back() != '\n';
+    // In locals, so that the writes of `take` don't make them reload.
+    char* buffer = buffer_.get();
+    const std::uint32_t* line_ends = index_.line_ends.begin();
+    const std::uint64_t* separator_starts = index_.separator_starts.get();
+    const std::uint32_t* rare = next_rare_;
+    std::uint32_t begin = begin_;
+    std::int64_t lines = lines_;
+    std::int64_t taken = 0;
+    std::uint32_t line = next_line_;
+    while (line_ends[line] < begin)
+        ++line;
+    for (; taken < most; ++line) {
+        std::uint32_t line_end = line_ends[line];
+        if (line_end == Positions::sentinel)
+            break;
+        char first = buffer[begin];
+        if (reading == Reading::data_lines && first != 'D' && first != '\r') {
+            ++lines;
+            begin = line_end + 1;
+            continue;
+        }
+        // The record text ends with the line feed, which takes the place of
+        // the CR of a CR LF; a plain line gives a text of 1 to record_max
+        // bytes and holds nothing rare.
+        std::uint32_t last = line_end > begin && buffer[line_end - 1] == '\r' ? line_end - 1 : line_end;
+        std::uint32_t start = reading == Reading::keep_first ? begin : begin + 1;
+        if (start > last || last - start >= record_max)
+            break;
+        while (*rare < begin)
+            ++rare;
+        if (*rare < line_end)
+            break;
+        buffer[last] = '\n';
+        begin = line_end + 1;
+        ++lines;
+        ++taken;
+        Record record(buffer, start, last + 1, separator_starts, lines);
+        take(record);
+    }
+    assert(begin <= end_);
+    next_line_ = line;
+    next_rare_ = rare;
+    begin_ = begin;
+    lines_ = lines;
+}
+
+// Reads the input to its end and calls `take` with each record.
+template <class Take> void for_each_record(Input& input, Reading reading, Take take)
+{
+    while (const Record* record = input.next_record(reading)) {
         take(*record);
-        if (cut && reading == Reading::data_lines)
-            input.skip_line();
+        input.take_plain_lines(reading, take, INT64_MAX);
     }
 }
 

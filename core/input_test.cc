@@ -15,8 +15,6 @@
 
 namespace {
 
-using cdf::cdf_read_record;
-
 class TempFile {
 public:
     explicit TempFile(const std::string& content)
@@ -38,9 +36,8 @@ using cdf::Reading;
 std::vector<std::string> read_all(cdf::Input& input, Reading reading)
 {
     std::vector<std::string> records;
-    std::int64_t lines = 0;
     cdf::for_each_record(
-        input, reading, lines, [&](std::string_view record) { records.emplace_back(record); });
+        input, reading, [&](const cdf::Record& record) { records.emplace_back(record.text()); });
     return records;
 }
 
@@ -158,9 +155,8 @@ TEST(ReadRecord, DataLinesCountEveryLine)
     TempFile file(std::string("Da\nnote\n\n") + std::string(3000, 'D') + "\nDb\n");
     cdf::Input input(file.path(), 7);
     std::vector<std::int64_t> numbers;
-    std::int64_t lines = 0;
     cdf::for_each_record(
-        input, Reading::data_lines, lines, [&](std::string_view) { numbers.push_back(lines); });
+        input, Reading::data_lines, [&](const cdf::Record& record) { numbers.push_back(record.number()); });
     EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 4, 5}));
 }
 
@@ -240,7 +236,7 @@ TEST(Input, FailuresNameTheFile)
     // Reading the start of the process's own memory fails after the open.
     EXPECT_EQ(failure_message([] {
         cdf::Input input("/proc/self/mem");
-        input.at_end();
+        input.next_record(Reading::keep_first);
     }),
         "\n\aError reading input file \"/proc/self/mem\"!\nAbnormal program termination.\n\n");
 #endif

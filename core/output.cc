@@ -21,7 +21,10 @@ constexpr const char* write_failure = "\n\aError writing output file!\nAbnormal 
 
 } // namespace
 
-Output::Output(int fd, std::size_t capacity) : fd_(fd), buffer_(std::max<std::size_t>(capacity, 1))
+Output::Output(int fd, std::size_t capacity)
+    : fd_(fd),
+      buffer_(new char[std::max<std::size_t>(capacity, 1)]),
+      capacity_(std::max<std::size_t>(capacity, 1))
 {
 #ifdef _WIN32
     // The line ends are made here; the C library must not add its own.
@@ -32,7 +35,8 @@ Output::Output(int fd, std::size_t capacity) : fd_(fd), buffer_(std::max<std::si
 void Output::use_platform_line_ends()
 {
 #ifndef _WIN32
-    line_end_ = "\n";
+    line_end_[0] = '\n';
+    line_end_size_ = 1;
 #endif
 }
 
@@ -61,10 +65,10 @@ void Output::write_blanks(std::size_t count)
 void Output::put_slowly(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        if (used_ == buffer_.size())
+        if (used_ == capacity_)
             flush();
-        std::size_t count = std::min(bytes.size(), buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, bytes.data(), count);
+        std::size_t count = std::min(bytes.size(), capacity_ - used_);
+        std::memcpy(buffer_.get() + used_, bytes.data(), count);
         used_ += count;
         bytes.remove_prefix(count);
     }
@@ -74,7 +78,7 @@ void Output::flush()
 {
     std::size_t size = used_;
     used_ = 0;
-    if (failed_ || write_all(fd_, buffer_.data(), size))
+    if (failed_ || write_all(fd_, buffer_.get(), size))
         return;
     failed_ = true;
     throw Failure{write_failure};

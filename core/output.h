@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace cdf {
 
@@ -22,10 +24,38 @@ public:
     // Ends lines with LF alone on Linux and CR LF on Windows from now on.
     void use_platform_line_ends();
 
+    // Writes a text, its line feeds as the stream's line ends.
     void write(std::string_view text);
-    // Writes a text that holds no line feed, such as a field text, as it is.
-    void write_plain(std::string_view text) { put(text); }
-    void end_line() { put(line_end_); }
+    // Writes bytes that hold no line feed as they are.
+    void write_within_line(std::string_view bytes)
+    {
+        assert(bytes.find('\n') == std::string_view::npos);
+        put(bytes);
+    }
+    // Writes a field text of a record (which holds no line feed), copying
+    // a fixed `field_copy` bytes where it is no longer: the text must be
+    // followed by that many readable bytes, as record texts are.
+    void write_field(std::string_view field)
+    {
+        assert(field.find('\n') == std::string_view::npos);
+        if (field.size() <= field_copy && capacity_ - used_ >= field_copy) {
+            std::memcpy(buffer_.get() + used_, field.data(), field_copy);
+            used_ += field.size();
+        } else {
+            put(field);
+        }
+    }
+    void end_line()
+    {
+        if (capacity_ - used_ >= sizeof line_end_) {
+            std::memcpy(buffer_.get() + used_, line_end_, sizeof line_end_);
+            used_ += line_end_size_;
+        } else {
+            put({line_end_, line_end_size_});
+        }
+    }
+
+    static constexpr std::size_t field_copy = 64;
     void write_blanks(std::size_t count);
     void flush();
     // Flushes and closes the stream; a failure of either throws Failure.
@@ -34,8 +64,8 @@ public:
 private:
     void put(std::string_view bytes)
     {
-        if (bytes.size() <= buffer_.size() - used_) {
-            std::copy(bytes.begin(), bytes.end(), buffer_.data() + used_);
+        if (bytes.size() <= capacity_ - used_) {
+            std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
             used_ += bytes.size();
         } else {
             put_slowly(bytes);
@@ -44,9 +74,13 @@ private:
     void put_slowly(std::string_view bytes);
 
     int fd_;
-    std::vector<char> buffer_;
+    // The buffer holds used_ bytes not yet written, 0 <= used_ <= capacity_.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
     std::size_t used_ = 0;
-    std::string_view line_end_ = "\r\n";
+    // CR LF, or LF alone in its first byte.
+    char line_end_[2] = {'\r', '\n'};
+    std::size_t line_end_size_ = 2;
     bool failed_ = false;
 };
 

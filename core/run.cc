@@ -1,7 +1,8 @@
 #include "run.h"
 
+#include <vector>
+
 #include "failure.h"
-#include "field.h"
 
 namespace cdf {
 
@@ -16,12 +17,13 @@ std::string banner(std::string_view name)
     return text;
 }
 
-Run::Run(CountLine count_line, const RunOptions& options)
+Run::Run(RecordNumberLine record_number_line, const RunOptions& options)
     : out(options.out_fd),
       err_(options.err_fd, 1024),
       out_fd_(options.out_fd),
-      count_line_(count_line),
-      block_size_(options.block_size)
+      record_number_line_(record_number_line),
+      block_size_(options.block_size),
+      kernel_(options.kernel)
 {
 }
 
@@ -36,7 +38,7 @@ void Run::note(std::string_view text)
 
 Input& Run::open(const std::string& name)
 {
-    Input& input = input_.emplace(name, block_size_);
+    Input& input = input_.emplace(name, block_size_, kernel_);
     // Writing onto the file being read would read the output back, on and on.
     if (input.is_same_file_as(out_fd_))
         throw Failure{"\n\aError: input file \"" + name
@@ -66,25 +68,27 @@ int Run::answer(const Command& command, const About& about)
 void Run::list_fields(const std::string& name, const About& about)
 {
     Input& input = open(name);
-    std::int64_t lines = 0;
-    auto data = cdf_read_record(input, Reading::data_lines, lines);
-    if (!data)
+    const Record* data = input.next_record(Reading::data_lines);
+    if (data == nullptr)
         throw Failure{file_failure("No line begins with \"D\" in input file", name)};
     // The record as the tool's own reading gives it for that line.
-    std::string record;
+    std::string text;
     if (about.reading == Reading::keep_first)
-        record.append("D").append(data->substr(0, record_max - 1));
+        text.append("D").append(data->text().substr(0, record_max - 1));
     else
-        record.append(*data);
-    Fields fields(std::string_view(record).substr(std::min(about.field_start, record.size())));
-    for (FieldNumber n = 1; n > 0; ++n) {
+        text.append(data->text());
+    std::vector<std::uint64_t> separator_starts(text.size() / 64 + 1);
+    find_separators(text, separator_starts.data());
+    Record record = Record(
+        text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), data->number())
+                        .from(about.field_start);
+    for (FieldNumber n = 1;; ++n) {
         out.write(std::to_string(n) + ": ");
         try {
-            out.write_plain(fields[n]);
+            out.write_within_line(record.field(n));
             out.end_line();
         } catch (const MissingField& last) {
-            std::string_view text = last.rest.substr(0, last.rest.find('\n'));
-            out.write_plain(text);
+            out.write_within_line(last.rest.substr(0, last.rest.find('\n')));
             out.write("   (the last field, which can't be taken)\n");
             return;
         }
@@ -105,9 +109,9 @@ int Run::execute(const std::function<int()>& body)
         message += "\nCDFLINE is: ";
         message += missing.rest;
         message += "\n";
-        message += count_line_.label;
-        message += std::to_string(records);
-        message += count_line_.end;
+        message += record_number_line_.label;
+        message += std::to_string(missing.record);
+        message += record_number_line_.end;
         note(message);
         status = 1;
     }

@@ -12,6 +12,10 @@
 
 namespace cdf {
 
+// A field text of a record is written with a copy of a fixed size, which
+// may read on into the bytes behind it.
+static_assert(Input::slack >= Output::field_copy);
+
 inline constexpr std::string_view version = "2.0";
 inline constexpr std::string_view year = "2002";
 
@@ -24,11 +28,12 @@ struct RunOptions {
     int out_fd = 1;
     int err_fd = 2;
     std::size_t block_size = Input::default_block_size;
+    Kernel kernel = best_kernel();
 };
 
-// The last line of the fatal field diagnostic, which differs by tool: its
+// The last line of the fatal field diagnostic, which differs by tool: the
 // label before the record number and what follows the number.
-struct CountLine {
+struct RecordNumberLine {
     std::string_view label;
     std::string_view end;
 };
@@ -45,7 +50,7 @@ struct About {
 // One run of a tool: its output streams, its input and its record counter.
 class Run {
 public:
-    explicit Run(CountLine count_line, const RunOptions& options = {});
+    explicit Run(RecordNumberLine record_number_line, const RunOptions& options = {});
 
     // Writes to standard error; a failure there is not reported, since
     // there is nowhere left to report it.
@@ -58,27 +63,20 @@ public:
     // Standard output is flushed and closed on every path.
     int execute(const std::function<int()>& body);
 
-    // Reads the input to its end and calls `take` with each record's text,
-    // numbering the lines from 1 for the fatal diagnostic.
-    template <class Take> void each_record(Input& input, Reading reading, Take take)
-    {
-        for_each_record(input, reading, records, take);
-    }
-
     // Answers --help, --version or --fields, which speak to a person: their
     // lines end as the platform's text lines do. Gives the exit status.
     int answer(const Command& command, const About& about);
 
     Output out;
-    std::int64_t records = 0;
 
 private:
     void list_fields(const std::string& name, const About& about);
 
     Output err_;
     int out_fd_;
-    CountLine count_line_;
+    RecordNumberLine record_number_line_;
     std::size_t block_size_;
+    Kernel kernel_;
     std::optional<Input> input_;
 };
 

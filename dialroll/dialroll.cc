@@ -9,7 +9,7 @@
 #include <string>
 
 #include "column_number.h"
-#include "field.h"
+#include "input.h"
 #include "utf8.h"
 
 using cdf::FieldNumber;
@@ -63,11 +63,11 @@ void write_cleaned(cdf::Output& out, std::string_view phone)
     std::size_t run = 0;
     for (std::size_t i = 0; i < phone.size(); ++i) {
         if (is_phone_separator(phone[i])) {
-            out.write_plain(phone.substr(run, i - run));
+            out.write_field(phone.substr(run, i - run));
             run = i + 1;
         }
     }
-    out.write_plain(phone.substr(run));
+    out.write_field(phone.substr(run));
 }
 
 int dialroll(cdf::Run& run, int argc, char* argv[])
@@ -97,20 +97,19 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
     run.note(header + "\n*** Please wait while processing input file.....\n\n");
     cdf::Input& input = run.open(input_name);
 
-    run.each_record(input, reading, [&](std::string_view record) {
-        cdf::Fields fields(record);
-        std::string_view name = cdf::cut_text(fields[name_field], name_width);
+    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
+        std::string_view name = cdf::cut_text(record.field(name_field), name_width);
         std::string_view phone;
         for (FieldNumber field : priorities) {
-            phone = fields[field];
+            phone = record.field(field);
             if (!phone.empty())
                 break;
         }
         if (phone.empty())
             return;
         write_cleaned(run.out, phone);
-        run.out.write_plain("|");
-        run.out.write_plain(name);
+        run.out.write_within_line("|");
+        run.out.write_field(name);
         run.out.end_line();
     });
     if (name_field == 0 && priorities[0] == 0)

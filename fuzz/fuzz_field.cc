@@ -1,41 +1,34 @@
-// Takes fields with arbitrary numbers out of arbitrary record texts: every
-// result must be the text between the right separators, and the one-scan
-// Fields must give what cdf_field gives, field by field and failure by
-// failure. The data: a count c, then c field numbers of two bytes, then the
-// record text.
+// Takes fields with arbitrary numbers, in an arbitrary order, out of
+// arbitrary record texts, and checks each against the rule itself, a byte at
+// a time: field k + 1 starts behind the separator that ends field k and ends
+// at the first separator found from there. The data: a count c, then c
+// field numbers of two bytes, then the record text.
 
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "field.h"
+#include "record.h"
 
 namespace {
 
-// The field, or nullopt with the rest of the text in `rest` when it is missing.
-template <class Take> std::optional<std::string_view> take(Take take_field, std::string_view& rest)
+// Field n by the rule, or nullopt with the rest of the text in `rest`.
+std::optional<std::string_view> rule_field(std::string_view text, cdf::FieldNumber n, std::string_view& rest)
 {
-    try {
-        return take_field();
-    } catch (const cdf::MissingField& missing) {
-        rest = missing.rest;
-        return std::nullopt;
+    if (n <= 0)
+        return std::string_view{};
+    std::size_t start = 0;
+    for (cdf::FieldNumber k = 1;; ++k) {
+        std::size_t end = text.find(cdf::separator, start);
+        if (end == std::string_view::npos) {
+            rest = text.substr(start);
+            return std::nullopt;
+        }
+        if (k == n)
+            return text.substr(start, end - start);
+        start = end + cdf::separator.size();
     }
-}
-
-void check_field(std::string_view text, cdf::FieldNumber n, std::string_view field)
-{
-    if (n <= 0) {
-        if (!field.empty())
-            std::abort();
-        return;
-    }
-    std::size_t start = static_cast<std::size_t>(field.data() - text.data());
-    bool starts_a_field = start == 0 || (start >= 3 && text.substr(start - 3, 3) == cdf::separator);
-    if (!starts_a_field || field.find(cdf::separator) != std::string_view::npos
-        || text.substr(start + field.size(), 3) != cdf::separator)
-        std::abort();
 }
 
 } // namespace
@@ -47,23 +40,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t count = data[0] % 8;
     if (size < 1 + 2 * count)
         return 0;
-    std::vector<cdf::FieldNumber> numbers;
-    for (std::size_t i = 0; i < count; ++i)
-        numbers.push_back(static_cast<cdf::FieldNumber>(data[1 + 2 * i] | data[2 + 2 * i] << 8));
     std::string_view text(reinterpret_cast<const char*>(data + 1 + 2 * count), size - 1 - 2 * count);
-
-    cdf::Fields fields(text);
-    for (cdf::FieldNumber n : numbers) {
-        std::string_view plain_rest;
-        std::string_view scanned_rest;
-        auto plain = take([&] { return cdf::cdf_field(text, n); }, plain_rest);
-        auto scanned = take([&] { return fields[n]; }, scanned_rest);
-        if (plain != scanned || plain_rest != scanned_rest)
+    std::vector<std::uint64_t> separator_starts(text.size() / 64 + 1);
+    cdf::find_separators(text, separator_starts.data());
+    // One record for all the numbers, so that what it keeps of earlier
+    // lookups is tested too.
+    cdf::Record record(text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto n = static_cast<cdf::FieldNumber>(data[1 + 2 * i] | data[2 + 2 * i] << 8);
+        std::string_view want_rest;
+        std::optional<std::string_view> want = rule_field(text, n, want_rest);
+        std::optional<std::string_view> got;
+        std::string_view got_rest;
+        try {
+            got = record.field(n);
+        } catch (const cdf::MissingField& missing) {
+            got_rest = missing.rest;
+            if (missing.number != n || missing.record != 1)
+                std::abort();
+        }
+        if (got != want || got_rest != want_rest)
             std::abort();
-        if (plain)
-            check_field(text, n, *plain);
-        else if (n <= 0 || plain_rest.data() + plain_rest.size() != text.data() + text.size()
-            || plain_rest.find(cdf::separator) != std::string_view::npos)
+        if (got && n > 0 && got->data() != text.data() + (want->data() - text.data()))
             std::abort();
     }
     return 0;

@@ -45,9 +45,8 @@ std::vector<std::string> model_records(const std::uint8_t* data, std::size_t siz
 std::vector<std::string> read_records(cdf::Input& input, Reading reading)
 {
     std::vector<std::string> records;
-    std::int64_t lines = 0;
     cdf::for_each_record(
-        input, reading, lines, [&](std::string_view record) { records.emplace_back(record); });
+        input, reading, [&](const cdf::Record& record) { records.emplace_back(record.text()); });
     return records;
 }
 

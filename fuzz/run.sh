@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets, each for SECONDS (default 30), starting from the
 # seed corpus in fuzz/corpus; new inputs gather in build-fuzz/corpus.
-#   fuzz/run.sh [SECONDS] [TARGET...]     TARGET: read_record field mailroll dialroll cardroll
+#   fuzz/run.sh [SECONDS] [TARGET...]     TARGET: read_record field kernels mailroll dialroll cardroll
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(read_record field mailroll dialroll cardroll)
+[ ${#targets[@]} -gt 0 ] || targets=(read_record field kernels mailroll dialroll cardroll)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is missing (Debian: apt-get install clang libclang-rt-14-dev); fuzz targets skipped" >&2

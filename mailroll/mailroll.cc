@@ -8,7 +8,7 @@
 #include <string>
 
 #include "column_number.h"
-#include "field.h"
+#include "input.h"
 
 using cdf::FieldNumber;
 
@@ -63,37 +63,35 @@ void write_usage(cdf::Output& out)
 
 void write_address(cdf::Output& out, std::string_view name, std::string_view email)
 {
-    out.write_plain(name);
-    out.write_plain(" <");
-    out.write_plain(email);
-    out.write_plain(">");
+    out.write_field(name);
+    out.write_within_line(" <");
+    out.write_field(email);
+    out.write_within_line(">");
     out.end_line();
 }
 
 void phone_pass(cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Columns& columns)
 {
-    run.each_record(input, reading, [&](std::string_view record) {
-        cdf::Fields fields(record);
-        std::string_view name = fields[columns.name];
-        std::string_view phone = fields[columns.phone];
+    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
+        std::string_view name = record.field(columns.name);
+        std::string_view phone = record.field(columns.phone);
         if (phone.empty())
             return;
-        run.out.write_plain(phone);
+        run.out.write_field(phone);
         if (phone.size() < phone_column_width)
             run.out.write_blanks(phone_column_width - phone.size());
-        run.out.write_plain("| ");
-        run.out.write_plain(name);
-        run.out.write_plain(" ");
+        run.out.write_within_line("| ");
+        run.out.write_field(name);
+        run.out.write_within_line(" ");
         run.out.end_line();
     });
 }
 
 void email_pass(cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Columns& columns)
 {
-    run.each_record(input, reading, [&](std::string_view record) {
-        cdf::Fields fields(record);
-        std::string_view name = fields[columns.name];
-        std::string_view email = fields[columns.email];
+    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
+        std::string_view name = record.field(columns.name);
+        std::string_view email = record.field(columns.email);
         if (!email.empty())
             write_address(run.out, name, email);
     });
@@ -102,11 +100,10 @@ void email_pass(cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Co
 void category_pass(
     cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Columns& columns, std::string_view wanted)
 {
-    run.each_record(input, reading, [&](std::string_view record) {
-        cdf::Fields fields(record);
-        std::string_view category = fields[columns.category];
-        std::string_view email = fields[columns.email];
-        std::string_view name = fields[columns.name];
+    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
+        std::string_view category = record.field(columns.category);
+        std::string_view email = record.field(columns.email);
+        std::string_view name = record.field(columns.name);
         if (!email.empty() && category.find(wanted) != std::string_view::npos)
             write_address(run.out, name, email);
     });

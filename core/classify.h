@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace cdf {
+
+// The ways of classifying a block: with AVX2 and BMI2, with SSE2 (every
+// x86-64 machine), or byte by byte (every other machine). All three give
+// the same index.
+enum class Kernel { plain, sse2, avx2 };
+
+// The best kernel this machine can run.
+Kernel best_kernel();
+const char* kernel_name(Kernel kernel);
+
+// A sorted list of positions in a block, ended by a sentinel above every
+// position, so that a walk over it needs no bounds check.
+class Positions {
+public:
+    static constexpr std::uint32_t sentinel = UINT32_MAX;
+
+    // Room for `capacity` positions.
+    explicit Positions(std::size_t capacity)
+        : positions_(new std::uint32_t[capacity + 1]), end_(positions_.get())
+    {
+        *end_ = sentinel;
+    }
+    void clear() { end_ = positions_.get(); }
+    void push(std::uint32_t position) { *end_++ = position; }
+    // Puts the sentinel behind the last position pushed.
+    void close() { *end_ = sentinel; }
+    const std::uint32_t* begin() const { return positions_.get(); }
+
+private:
+    std::unique_ptr<std::uint32_t[]> positions_;
+    std::uint32_t* end_;
+};
+
+// What one pass over a block finds. Positions count from the block's
+// start.
+struct BlockIndex {
+    // Room for a block of `size` bytes.
+    explicit BlockIndex(std::size_t size)
+        : line_ends(size), rare(size), separator_starts(new std::uint64_t[size / 64 + 1])
+    {
+    }
+
+    Positions line_ends; // every line feed
+    // What the fast path leaves to the slow one: the byte after a CR that no
+    // line feed follows.
+    Positions rare;
+    // Bit i of word w is set where a separator "," starts at 64 w + i,
+    // overlapping ones too.
+    std::unique_ptr<std::uint64_t[]> separator_starts;
+    // Where the first Ctrl-Z stands; the block's size when there is none.
+    std::size_t ctrl_z = 0;
+};
+
+// Fills `index` for the `size` bytes at `data` with `kernel`; nothing at or
+// behind a Ctrl-Z is indexed. `index` has room for at least `size` bytes.
+void classify(Kernel kernel, const char* data, std::size_t size, BlockIndex& index);
+
+} // namespace cdf

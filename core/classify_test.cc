@@ -1,0 +1,149 @@
+#include "classify.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "input.h"
+
+namespace {
+
+using cdf::Kernel;
+
+const Kernel kernels[] = {Kernel::plain, Kernel::sse2, Kernel::avx2};
+
+// What a block index says, in a form that compares whole.
+struct Indexed {
+    std::vector<std::uint32_t> line_ends;
+    std::vector<std::uint32_t> rare;
+    std::vector<std::uint32_t> separators;
+    std::size_t ctrl_z;
+    bool operator==(const Indexed&) const = default;
+};
+
+std::vector<std::uint32_t> listed(const cdf::Positions& positions)
+{
+    std::vector<std::uint32_t> list;
+    for (const std::uint32_t* at = positions.begin(); *at != cdf::Positions::sentinel; ++at)
+        list.push_back(*at);
+    return list;
+}
+
+Indexed indexed(Kernel kernel, const std::string& block)
+{
+    cdf::BlockIndex index(block.size());
+    cdf::classify(std::min(kernel, cdf::best_kernel()), block.data(), block.size(), index);
+    Indexed result{listed(index.line_ends), listed(index.rare), {}, index.ctrl_z};
+    for (std::size_t i = 0; i < index.ctrl_z; ++i)
+        if (index.separator_starts[i / 64] >> (i % 64) & 1)
+            result.separators.push_back(static_cast<std::uint32_t>(i));
+    return result;
+}
+
+// The index by its definition, a byte at a time.
+Indexed expected(const std::string& block)
+{
+    Indexed result{{}, {}, {}, block.find('\x1a')};
+    if (result.ctrl_z == std::string::npos)
+        result.ctrl_z = block.size();
+    std::string text = block.substr(0, result.ctrl_z);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            result.line_ends.push_back(static_cast<std::uint32_t>(i));
+        if (i > 0 && text[i - 1] == '\r' && text[i] != '\n')
+            result.rare.push_back(static_cast<std::uint32_t>(i));
+        if (text.compare(i, 3, "\",\"") == 0)
+            result.separators.push_back(static_cast<std::uint32_t>(i));
+    }
+    return result;
+}
+
+// Blocks with a separator, an overlapping pair of them, a CR, a CR LF, a
+// line feed and a Ctrl-Z at every offset of the first three chunks.
+std::vector<std::string> blocks()
+{
+    std::vector<std::string> all;
+    const std::string filler(200, 'x');
+    for (const std::string piece : {"\",\"", "\",\",\"", "\r", "\r\n", "\n", "\x1a", "\"\r,\""})
+        for (std::size_t at = 0; at <= 130; ++at)
+            for (std::size_t size : {at + piece.size(), at + piece.size() + 1, std::size_t{200}})
+                all.push_back(filler.substr(0, at).append(piece).append(filler).substr(0, size));
+    return all;
+}
+
+TEST(Classify, EveryKernelGivesTheIndexOfTheDefinition)
+{
+    for (const std::string& block : blocks()) {
+        Indexed want = expected(block);
+        for (Kernel kernel : kernels)
+            EXPECT_EQ(indexed(kernel, block), want)
+                << cdf::kernel_name(kernel) << " on " << testing::PrintToString(block);
+    }
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& content)
+        : path_(testing::TempDir() + "cdf_classify_test_" + std::to_string(::getpid()))
+    {
+        std::ofstream(path_, std::ios::binary) << content;
+    }
+    ~TempFile() { (void)std::remove(path_.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Every record of `content`, each with its first fields or the missing one.
+std::vector<std::string> records(
+    const std::string& content, Kernel kernel, std::size_t block_size, cdf::Reading reading)
+{
+    TempFile file(content);
+    cdf::Input input(file.path(), block_size, kernel);
+    std::vector<std::string> taken;
+    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
+        std::string line = std::to_string(record.number()) + ":" + std::string(record.text());
+        try {
+            for (cdf::FieldNumber n = 1; n <= 60; ++n)
+                line.append("|").append(record.field(n));
+        } catch (const cdf::MissingField& missing) {
+            line.append(" missing ").append(std::to_string(missing.number)).append(" ").append(missing.rest);
+        }
+        taken.push_back(line);
+    });
+    return taken;
+}
+
+TEST(Classify, RecordsAndFieldsAreTheSameWithEveryKernelAndBlockSize)
+{
+    // Lines whose separators, CRs and line ends fall on every offset of a
+    // chunk, within and across blocks.
+    std::string content;
+    for (std::size_t at = 0; at <= 130; ++at) {
+        std::string x(at, 'x');
+        content += "D" + x + "\",\"a\",\"b\r\n";
+        content += "D" + x + "\",\",\"c\",\"\n";
+        content += x + "\r\"" + x.substr(0, at % 7) + "\",\"d\r\n";
+        content += "\n";
+    }
+    const std::string with_ctrl_z = content.substr(0, 5000) + "\x1a" + content;
+    for (const std::string& input : {content, with_ctrl_z}) {
+        for (cdf::Reading reading :
+            {cdf::Reading::drop_first, cdf::Reading::keep_first, cdf::Reading::data_lines}) {
+            std::vector<std::string> want = records(input, Kernel::plain, 1, reading);
+            for (Kernel kernel : kernels)
+                for (std::size_t block_size : {63, 64, 65, 127, 1024, 65536})
+                    EXPECT_EQ(records(input, kernel, block_size, reading), want)
+                        << cdf::kernel_name(kernel) << ", block size " << block_size;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+// The kernels that classify() chooses from; the SSE2 and AVX2 ones exist
+// on x86-64 only.
+
+#include <cstddef>
+
+#include "classify.h"
+
+namespace cdf {
+
+void classify_plain(const char* data, std::size_t size, BlockIndex& index);
+#ifdef CDF_X86_KERNELS
+void classify_sse2(const char* data, std::size_t size, BlockIndex& index);
+void classify_avx2(const char* data, std::size_t size, BlockIndex& index);
+#endif
+
+} // namespace cdf

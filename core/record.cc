@@ -1,0 +1,42 @@
+#include "record.h"
+
+#include <algorithm>
+
+namespace cdf {
+
+Record Record::from(std::size_t offset) const
+{
+    auto start = static_cast<std::uint32_t>(std::min<std::size_t>(end_, start_ + offset));
+    return {data_, start, end_, separator_starts_, number_};
+}
+
+std::uint32_t Record::separator_in_later_words(std::uint32_t place) const
+{
+    for (std::uint32_t word = place / 64 + 1; word * 64 < end_; ++word)
+        if (std::uint64_t bits = separator_starts_[word]; bits != 0)
+            return std::min(end_, word * 64 + static_cast<std::uint32_t>(__builtin_ctzll(bits)));
+    return end_;
+}
+
+void Record::missing(FieldNumber n, std::uint32_t begin) const
+{
+    throw MissingField{n, {data_ + begin, end_ - begin}, number_};
+}
+
+void find_separators(std::string_view text, std::uint64_t* separator_starts)
+{
+    std::fill_n(separator_starts, text.size() / 64 + 1, 0);
+    for (std::size_t i = 0; i + separator.size() <= text.size(); ++i)
+        if (text.substr(i, separator.size()) == separator)
+            separator_starts[i / 64] |= std::uint64_t{1} << (i % 64);
+}
+
+std::string_view cdf_field(std::string_view text, FieldNumber n)
+{
+    std::vector<std::uint64_t> separator_starts(text.size() / 64 + 1);
+    find_separators(text, separator_starts.data());
+    return Record(text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), 0)
+        .field(n);
+}
+
+} // namespace cdf

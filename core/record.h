@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "column_number.h"
+
+namespace cdf {
+
+// The longest record text that one read gives.
+inline constexpr std::size_t record_max = 1023;
+
+// The three characters that follow every field that can be taken.
+inline constexpr std::string_view separator = "\",\"";
+
+// Thrown when a record has no separator behind the field asked for; `rest`
+// is the record text from the start of the field that lacks one, `record`
+// the record's number.
+struct MissingField {
+    FieldNumber number;
+    std::string_view rest;
+    std::int64_t record;
+};
+
+// A record text with a bit mask of the places where separators start, so
+// that fields are found a mask word at a time. Field n is the text before
+// the n-th separator counted from the start of the text: field k + 1 starts
+// behind the separator that ends field k, and ends at the first separator
+// that starts there or behind it.
+class Record {
+public:
+    // The record over `data[start, end)`; bit i of `separator_starts[w]`
+    // says whether a separator starts at data[64 w + i]. Only bits of
+    // separators that lie wholly inside the text may be set.
+    Record(const char* data, std::uint32_t start, std::uint32_t end, const std::uint64_t* separator_starts,
+        std::int64_t number)
+        : data_(data), separator_starts_(separator_starts), start_(start), end_(end), number_(number)
+    {
+        starts_[1] = start;
+    }
+
+    std::string_view text() const { return {data_ + start_, end_ - start_}; }
+    std::int64_t number() const { return number_; }
+
+    // Field `n`; fields 0 and below are empty. Throws MissingField.
+    std::string_view field(FieldNumber n) const
+    {
+        // An empty field still points into the text, so that it may be
+        // copied like any other.
+        if (n <= 0)
+            return std::string_view(data_ + start_, 0); // NOLINT(bugprone-string-constructor)
+        auto wanted = static_cast<std::uint32_t>(n);
+        if (wanted < known_)
+            return {data_ + starts_[wanted], starts_[wanted + 1] - separator.size() - starts_[wanted]};
+        // On from the last field whose start is known, keeping the starts
+        // found on the way.
+        std::uint32_t k = known_;
+        std::uint32_t begin = starts_[k];
+        for (;; ++k) {
+            std::uint32_t place = separator_from(begin);
+            if (place == end_)
+                missing(n, begin);
+            std::uint32_t next = place + static_cast<std::uint32_t>(separator.size());
+            if (k + 1 < kept_starts) {
+                starts_[k + 1] = next;
+                known_ = k + 1;
+            }
+            if (k == wanted)
+                return {data_ + begin, place - begin};
+            begin = next;
+        }
+    }
+
+    // The same record with its fields counted from `offset` on.
+    Record from(std::size_t offset) const;
+
+private:
+    // Where the first separator at or behind `place` starts, or end_.
+    std::uint32_t separator_from(std::uint32_t place) const
+    {
+        std::uint64_t bits = separator_starts_[place / 64] >> (place % 64);
+        if (bits == 0)
+            return separator_in_later_words(place);
+        std::uint32_t found = place + static_cast<std::uint32_t>(__builtin_ctzll(bits));
+        return found < end_ ? found : end_;
+    }
+    std::uint32_t separator_in_later_words(std::uint32_t place) const;
+    [[noreturn]] void missing(FieldNumber n, std::uint32_t begin) const;
+
+    const char* data_;
+    const std::uint64_t* separator_starts_;
+    std::uint32_t start_;
+    std::uint32_t end_;
+    std::int64_t number_;
+    // starts_[k] is where field k starts, for 1 <= k <= known_; the end of
+    // field known_ is not looked for yet.
+    static constexpr std::uint32_t kept_starts = 16;
+    mutable std::uint32_t known_ = 1;
+    mutable std::uint32_t starts_[kept_starts];
+};
+
+// Sets the bits of the separators of `text` in `separator_starts`, a byte at
+// a time, for texts that no block index covers; it has room for
+// text.size() / 64 + 1 words.
+void find_separators(std::string_view text, std::uint64_t* separator_starts);
+
+// Field `n` of `text`, as Record::field takes it.
+std::string_view cdf_field(std::string_view text, FieldNumber n);
+
+} // namespace cdf

@@ -1,0 +1,101 @@
+#include "record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using cdf::cdf_field;
+
+std::string missing_rest(std::string_view text, cdf::FieldNumber n)
+{
+    try {
+        cdf_field(text, n);
+    } catch (const cdf::MissingField& missing) {
+        EXPECT_EQ(missing.number, n);
+        return std::string(missing.rest);
+    }
+    ADD_FAILURE() << "field " << n << " was found";
+    return {};
+}
+
+TEST(Field, TakesFieldsBetweenSeparators)
+{
+    const std::string_view text = "a\",\"b\",\"c\n";
+    EXPECT_EQ(cdf_field(text, 1), "a");
+    EXPECT_EQ(cdf_field(text, 2), "b");
+    EXPECT_EQ(cdf_field(text, 0), "");
+    EXPECT_EQ(cdf_field(text, -5), "");
+    EXPECT_EQ(missing_rest(text, 3), "c\n");
+    EXPECT_EQ(missing_rest(text, 9), "c\n");
+}
+
+TEST(Field, EmptyFieldsAndNoSeparator)
+{
+    EXPECT_EQ(cdf_field("a\",\"\",\"c\n", 2), "");
+    EXPECT_EQ(cdf_field("no separator\n", 0), "");
+    EXPECT_EQ(missing_rest("no separator\n", 1), "no separator\n");
+    EXPECT_EQ(missing_rest("", 1), "");
+}
+
+TEST(Field, QuotesAndCommasAloneAreData)
+{
+    const std::string_view text = "\"x\",y\",\"\"\",\"\n";
+    EXPECT_EQ(cdf_field(text, 1), "\"x\",y");
+    EXPECT_EQ(cdf_field(text, 2), "\"");
+}
+
+TEST(Field, LongFieldsAreTakenWhole)
+{
+    const std::string name(1000, 'n');
+    EXPECT_EQ(cdf_field(name + "\",\"", 1), name);
+}
+
+TEST(Field, NulBytesAreOrdinary)
+{
+    const std::string text("a\0b\",\"\0\",\"", 10);
+    EXPECT_EQ(cdf_field(text, 1), std::string_view("a\0b", 3));
+    EXPECT_EQ(cdf_field(text, 2), std::string_view("\0", 1));
+}
+
+TEST(Field, ASeparatorInsideTheOneBeforeDoesNotCount)
+{
+    // The second separator starts on the last quote of the first.
+    const std::string_view text = "a\",\",\"b\",\"c";
+    EXPECT_EQ(cdf_field(text, 1), "a");
+    EXPECT_EQ(cdf_field(text, 2), ",\"b");
+    EXPECT_EQ(missing_rest(text, 3), "c");
+}
+
+// Field `n` of a record over `text` whose fields count from `offset`.
+std::string field_from(const std::string& text, std::size_t offset, cdf::FieldNumber n)
+{
+    std::vector<std::uint64_t> separator_starts(text.size() / 64 + 1);
+    cdf::find_separators(text, separator_starts.data());
+    cdf::Record record(text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), 7);
+    try {
+        return std::string(record.from(offset).field(n));
+    } catch (const cdf::MissingField& missing) {
+        EXPECT_EQ(missing.record, 7);
+        return "missing " + std::string(missing.rest);
+    }
+}
+
+TEST(Record, FieldsCountFromAnOffset)
+{
+    EXPECT_EQ(field_from("D,\"1\",\"Anna\",\"x\n", 3, 1), "1");
+    EXPECT_EQ(field_from("D,\"1\",\"Anna\",\"x\n", 3, 2), "Anna");
+    EXPECT_EQ(field_from("D,\"1\",\"Anna\",\"x\n", 3, 3), "missing x\n");
+    // A separator that starts before the offset doesn't count, and one that
+    // overlaps it counts again.
+    EXPECT_EQ(field_from("D\",\",\"a\",\"", 3, 1), "");
+    EXPECT_EQ(field_from("D\",\",\"a\",\"", 3, 2), "a");
+    EXPECT_EQ(field_from("D\",\",\"a\",\"", 1, 1), "");
+    EXPECT_EQ(field_from("D\",\",\"a\",\"", 1, 2), ",\"a");
+    EXPECT_EQ(field_from("ab", 3, 1), "missing ");
+    EXPECT_EQ(field_from("ab", 3, 0), "");
+}
+
+} // namespace

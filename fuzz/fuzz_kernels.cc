@@ -1,0 +1,46 @@
+// Reads arbitrary bytes with each kernel, at a block size and in a reading
+// taken from the data: the records, their numbers and their fields must be
+// the same with every kernel.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "input.h"
+#include "memory_file.h"
+
+namespace {
+
+std::vector<std::string> records(
+    const std::string& path, std::size_t block_size, cdf::Reading reading, cdf::Kernel kernel)
+{
+    cdf::Input input(path, block_size, kernel);
+    std::vector<std::string> taken;
+    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
+        std::string line = std::to_string(record.number()) + ":" + std::string(record.text());
+        try {
+            for (cdf::FieldNumber n = 1; n <= 400; ++n)
+                line.append("|").append(record.field(n));
+        } catch (const cdf::MissingField& missing) {
+            line.append(" missing ").append(missing.rest);
+        }
+        taken.push_back(line);
+    });
+    return taken;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3)
+        return 0;
+    std::size_t block_size = 1 + (data[0] | data[1] << 8) % 4096;
+    auto reading = static_cast<cdf::Reading>(data[2] % 3);
+    MemoryFile file(data + 3, size - 3);
+    std::vector<std::string> plain = records(file.path(), block_size, reading, cdf::Kernel::plain);
+    for (cdf::Kernel kernel : {cdf::Kernel::sse2, cdf::Kernel::avx2})
+        if (kernel <= cdf::best_kernel() && records(file.path(), block_size, reading, kernel) != plain)
+            std::abort();
+    return 0;
+}
