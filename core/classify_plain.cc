@@ -1,22 +1,44 @@
-// The kernel of every machine: the masks byte by byte.
+// The kernel of every machine: the masks eight bytes at a time in a 64-bit
+// word, with no instructions beyond the C++ ones.
 
 #include "classify_chunk.h"
 #include "kernels.h"
 
 namespace cdf {
 
+namespace {
+
+constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7FULL;
+
+// Bit i says whether byte i of `word` (in memory order) is `byte`.
+unsigned byte_mask(std::uint64_t word, unsigned char byte)
+{
+    std::uint64_t x = word ^ (0x0101010101010101ULL * byte);
+    // The high bit of each byte of `zero` is set where x has a zero byte,
+    // exactly: no carry crosses from one byte to the next.
+    std::uint64_t zero = ~(((x & low_bits) + low_bits) | x | low_bits);
+    // Gathers the eight high bits into the top byte.
+    return static_cast<unsigned>(((zero >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
+} // namespace
+
 void classify_plain(const char* data, std::size_t size, BlockIndex& index)
 {
     index_block(data, size, index, [](const char* chunk) {
         ChunkMasks masks{};
-        for (unsigned i = 0; i < 64; ++i) {
-            auto byte = static_cast<unsigned char>(chunk[i]);
-            std::uint64_t bit = std::uint64_t{1} << i;
-            masks.line_feed |= byte == '\n' ? bit : 0;
-            masks.cr |= byte == '\r' ? bit : 0;
-            masks.quote |= byte == '"' ? bit : 0;
-            masks.comma |= byte == ',' ? bit : 0;
-            masks.ctrl_z |= byte == 0x1a ? bit : 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            // Byte k of the chunk's part in bits 8k to 8k + 7.
+            std::uint64_t word;
+            std::memcpy(&word, chunk + 8 * i, sizeof word);
+            if constexpr (std::endian::native == std::endian::big)
+                word = __builtin_bswap64(word);
+            unsigned shift = 8 * i;
+            masks.line_feed |= std::uint64_t{byte_mask(word, '\n')} << shift;
+            masks.cr |= std::uint64_t{byte_mask(word, '\r')} << shift;
+            masks.quote |= std::uint64_t{byte_mask(word, '"')} << shift;
+            masks.comma |= std::uint64_t{byte_mask(word, ',')} << shift;
+            masks.ctrl_z |= std::uint64_t{byte_mask(word, 0x1a)} << shift;
         }
         return masks;
     });
