@@ -14,6 +14,9 @@ want aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 want qemu-aarch64-static qemu-user-static
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64)
 command -v dpkg-deb >/dev/null || need+=(dpkg)
+want dpkg-shlibdeps dpkg-dev
+want lintian lintian
+want gzip gzip
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then

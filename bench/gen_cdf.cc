@@ -15,13 +15,8 @@ const char* const first_names[] = {"Anna", "Bernd", "Clara", "Dieter", "Eva", "F
     "Ines", "J\xf6rg", "Karin", "Lutz", "Monika", "Norbert", "Olga", "Peter", "Renate", "Stefan", "Tanja",
     "Uwe", "Vera", "Werner", "Yvonne", "Z\xfcleyha"};
 const char* const last_names[] = {"Meyer", "Schulz", "Hoffmann", "Wagner", "Becker", "M\xfcller", "Kraus",
-    "Schneider", "Vogel", "Fischer", "Lehmann", "Neumann", "Wei\xdf",
-    "Sch\xe4"
-    "fer",
-    "Koch", "Richter", "Klein", "Wolf",
-    "Schr\xf6"
-    "der",
-    "Zimmermann"};
+    "Schneider", "Vogel", "Fischer", "Lehmann", "Neumann", "Wei\xdf", "Sch\344fer", "Koch", "Richter",
+    "Klein", "Wolf", "Schr\366der", "Zimmermann"};
 const char* const categories[] = {"Work", "Work Friends", "Friends", "Family", "Unfiled", "Business", "Club"};
 const char* const notes[] = {
     "a note", "met at the fair", "call after 6 pm", "", "birthday in May", "ask for the office number", ""};
@@ -60,7 +55,7 @@ std::string lower_ascii(const char* text)
 
 int main(int argc, char* argv[])
 {
-    long long megabytes = argc > 1 ? std::atoll(argv[1]) : 200;
+    long long megabytes = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : 200;
     const std::uint64_t target = static_cast<std::uint64_t>(megabytes) * 1000 * 1000;
     std::string out;
     out.reserve(1 << 20);
@@ -72,11 +67,11 @@ int main(int argc, char* argv[])
         const char* last = pick(last_names, r >> 8);
         char phone[40] = "";
         if (r >> 16 & 7)
-            std::snprintf(phone, sizeof phone, "+49 %03u/%07u", static_cast<unsigned>(r >> 20 & 0x3ff) % 1000,
-                static_cast<unsigned>(r >> 30) % 10000000);
+            (void)std::snprintf(phone, sizeof phone, "+49 %03u/%07u",
+                static_cast<unsigned>(r >> 20 & 0x3ff) % 1000, static_cast<unsigned>(r >> 30) % 10000000);
         char email[96] = "";
         if (r >> 56 & 3)
-            std::snprintf(email, sizeof email, "%s.%s%u@example.com", lower_ascii(first).c_str(),
+            (void)std::snprintf(email, sizeof email, "%s.%s%u@example.com", lower_ascii(first).c_str(),
                 lower_ascii(last).c_str(), static_cast<unsigned>(id % 100));
         int length = std::snprintf(line, sizeof line, "D,\"%llu\",\"%s %s\",\"%s\",\"%s\",\"%s\",\"%s\"\r\n",
             static_cast<unsigned long long>(id), first, last, phone, email, pick(categories, r >> 40),

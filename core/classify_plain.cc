@@ -27,13 +27,13 @@ void classify_plain(const char* data, std::size_t size, BlockIndex& index)
 {
     index_block(data, size, index, [](const char* chunk) {
         ChunkMasks masks{};
-        for (unsigned i = 0; i < 8; ++i) {
+        for (std::size_t i = 0; i < 8; ++i) {
             // Byte k of the chunk's part in bits 8k to 8k + 7.
             std::uint64_t word;
             std::memcpy(&word, chunk + 8 * i, sizeof word);
             if constexpr (std::endian::native == std::endian::big)
                 word = __builtin_bswap64(word);
-            unsigned shift = 8 * i;
+            std::size_t shift = 8 * i;
             masks.line_feed |= std::uint64_t{byte_mask(word, '\n')} << shift;
             masks.cr |= std::uint64_t{byte_mask(word, '\r')} << shift;
             masks.quote |= std::uint64_t{byte_mask(word, '"')} << shift;

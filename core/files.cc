@@ -6,6 +6,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include <shellapi.h>
 #endif
 
 #include <algorithm>
@@ -47,6 +49,26 @@ bool write_all(int fd, const char* data, std::size_t size)
 
 #ifdef _WIN32
 
+int open_for_reading(const std::string& name)
+{
+    // The program's ANSI arguments have lost what lies outside the code
+    // page; the wide command line has it, argument for argument.
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    int fd = -1;
+    bool found = false;
+    if (wide != nullptr && count == __argc) {
+        for (int i = 0; i < count && !found; ++i) {
+            if (name == __argv[i]) {
+                fd = _wopen(wide[i], _O_RDONLY | _O_BINARY);
+                found = true;
+            }
+        }
+    }
+    LocalFree(wide);
+    return found ? fd : _open(name.c_str(), _O_RDONLY | _O_BINARY);
+}
+
 std::int64_t seek(int fd, std::int64_t offset, int whence)
 {
     return _lseeki64(fd, offset, whence);
@@ -87,6 +109,11 @@ bool same_regular_file(int fd, int other_fd)
 }
 
 #else
+
+int open_for_reading(const std::string& name)
+{
+    return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+}
 
 std::int64_t seek(int fd, std::int64_t offset, int whence)
 {

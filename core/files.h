@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace cdf {
 
@@ -11,6 +12,11 @@ bool write_all(int fd, const char* data, std::size_t size);
 
 // lseek with 64-bit offsets everywhere; gives -1 when the file can't seek.
 std::int64_t seek(int fd, std::int64_t offset, int whence);
+
+// Opens the file `name` for reading, in binary; gives -1 when it can't. On
+// Windows a name from the command line is opened by the wide form that the
+// command line gives it, so that names outside the ANSI code page open too.
+int open_for_reading(const std::string& name);
 
 // Opens a temporary file for reading and writing that is gone once it is
 // closed: in the folder TMPDIR names, else /tmp (on Windows TEMP). Gives -1

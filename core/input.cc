@@ -16,14 +16,10 @@
 #include "failure.h"
 #include "files.h"
 
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-
 namespace cdf {
 
 Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
-    : fd_(name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_BINARY)),
+    : fd_(name == "-" ? STDIN_FILENO : open_for_reading(name)),
       owns_fd_(name != "-"),
       name_(name),
       kernel_(kernel),

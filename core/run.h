@@ -9,6 +9,7 @@
 #include "command.h"
 #include "input.h"
 #include "output.h"
+#include "version.h"
 
 namespace cdf {
 
@@ -16,7 +17,7 @@ namespace cdf {
 // may read on into the bytes behind it.
 static_assert(Input::slack >= Output::field_copy);
 
-inline constexpr std::string_view version = "2.0";
+inline constexpr std::string_view version = CDF_VERSION;
 inline constexpr std::string_view year = "2002";
 
 // "\n*** This is NAME Version 2.0, Copyright (c) 2002", without a line end;

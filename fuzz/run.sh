@@ -10,7 +10,10 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(read_record field kernels mailroll dialroll cardroll)
 
 if ! command -v clang++ >/dev/null; then
-  echo "fuzz: clang++ is missing (Debian: apt-get install clang libclang-rt-14-dev); fuzz targets skipped" >&2
+  echo "fuzz: clang++ is missing (Debian: apt-get install clang libclang-rt-14-dev)" >&2
+  # Skipped on a developer's machine; under CI a missing fuzzer is a failure.
+  [ -z "${CI:-}" ] || exit 1
+  echo "fuzz: targets skipped" >&2
   exit 0
 fi
 cmake --preset fuzz >/dev/null

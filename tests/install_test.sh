@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 generators="TGZ"
-command -v dpkg-deb >/dev/null && generators="TGZ;DEB"
+command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null && generators="TGZ;DEB"
 cpack --config "$build/CPackConfig.cmake" -G "$generators" -B "$work/packages" >/dev/null
 tarball=$(ls "$work"/packages/*.tar.gz)
 mkdir "$work/prefix"
@@ -21,7 +21,7 @@ check() {
   "$work/prefix/bin/$tool" "$example" "$@" >"$work/installed.out" 2>/dev/null
   "$build/$tool/$tool" "$example" "$@" >"$work/built.out" 2>/dev/null
   [ -s "$work/installed.out" ] && cmp "$work/installed.out" "$work/built.out"
-  [ -f "$work/prefix/share/man/man1/$tool.1" ]
+  [ -f "$work/prefix/share/man/man1/$tool.1.gz" ]
 }
 check mailroll 2 6 3 0 ""
 check dialroll 2 3 4 5
@@ -30,7 +30,8 @@ check cardroll +p 2 3 4 6
 if [[ $generators == *DEB* ]]; then
   deb=$(ls "$work"/packages/*.deb)
   contents=$(dpkg-deb --contents "$deb")
-  for path in usr/bin/mailroll usr/bin/dialroll usr/bin/cardroll usr/share/man/man1/mailroll.1; do
+  for path in usr/bin/mailroll usr/bin/dialroll usr/bin/cardroll usr/share/man/man1/mailroll.1.gz \
+    usr/share/doc/cdf-tools/copyright usr/share/doc/cdf-tools/examples/notes.cdf; do
     grep -q "$path" <<<"$contents" || { echo "$deb lacks $path" >&2; exit 1; }
   done
 fi

@@ -30,9 +30,11 @@ writes in.cdf and opens it as standard input too, `env: NAME=VALUE` sets an
 environment variable, `input-from: FILE` takes the input from FILE beside
 the cases file, `unreadable: yes` takes the read permission from the input
 file (as root, the case then runs as the user nobody, or is skipped where it
-can't), and `line-ends: platform` expects every line feed of stdout and
-stderr as CR LF from a Windows program (.exe), where `not-on-windows: WHY`
-skips the case. Every case also checks that
+can't), `input-as: NAME` names the input file NAME instead of in.cdf (in
+the bytes of the cases file), and `line-ends: platform` expects every line
+feed of stdout and stderr as CR LF from a Windows program (.exe). For such a
+program, a `stderr-on-windows` block replaces the stderr block where the
+two differ, and `not-on-windows: WHY` skips the case. Every case also checks that
 in.cdf is unchanged after the run.
 """
 
@@ -46,9 +48,9 @@ import sys
 import tempfile
 import threading
 
-BLOCKS = ("input", "stdout", "stderr")
+BLOCKS = ("input", "stdout", "stderr", "stderr-on-windows")
 KEYS = ("args", "status", "stdout-to", "fifo", "stdin", "env", "input-from", "unreadable", "line-ends",
-        "not-on-windows")
+        "not-on-windows", "input-as")
 NOBODY = 65534
 ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "a": b"\a", "0": b"\0", "\\": b"\\", "{": b"{", "}": b"}"}
 
@@ -127,8 +129,11 @@ def parse(path):
             if line.strip() and not line.startswith("#"):
                 raise ValueError(f"{where}: line outside a block")
     for case in cases:
+        on_windows = bool(case["stderr-on-windows"])
         for b in BLOCKS:
             case[b] = decode("".join(case[b]), case["where"])
+        if not on_windows:
+            case["stderr-on-windows"] = case["stderr"]
         if "input-from" in case:
             with open(os.path.join(os.path.dirname(path), case["input-from"]), "rb") as f:
                 case["input"] = f.read()
@@ -167,7 +172,8 @@ def run(case, program, wrapper):
     with tempfile.TemporaryDirectory() as folder:
         fifo = case.get("fifo")
         feeder = None
-        path = os.path.join(folder, "in.cdf")
+        # The case file is read as Latin-1, so its bytes come back unchanged.
+        path = os.path.join(folder.encode(), case.get("input-as", "in.cdf").encode("latin-1"))
         stdin = subprocess.DEVNULL
         piped = None
         if fifo:
@@ -192,7 +198,7 @@ def run(case, program, wrapper):
                 os.chmod(path, 0)
             if case.get("stdin") == "file":
                 stdin = open(path, "rb")
-        args = shlex.split(case.get("args", ""))
+        args = [arg.encode("latin-1") for arg in shlex.split(case.get("args", ""))]
         stdout_to = case.get("stdout-to")
         out = open(os.path.join(folder, stdout_to), "ab") if stdout_to else subprocess.PIPE
         env = dict(os.environ)
@@ -244,8 +250,9 @@ def main():
                 print(f"SKIP {case['where']}: {case['name']}: {why}")
                 continue
             got, unchanged = run(case, program, wrapper)
-            want = (case["stdout"], case["stderr"], int(case["status"]))
-            if case.get("line-ends") == "platform" and program.endswith(".exe"):
+            windows = program.endswith(".exe")
+            want = (case["stdout"], case["stderr-on-windows" if windows else "stderr"], int(case["status"]))
+            if case.get("line-ends") == "platform" and windows:
                 want = (want[0].replace(b"\n", b"\r\n"), want[1].replace(b"\n", b"\r\n"), want[2])
             if got == want and unchanged:
                 passed += 1
