@@ -8,14 +8,16 @@ default build), writes a SIZE MB export (default 200) to DIR/bench-SIZE.cdf
 unless it is there, and prints which kernel the programs run and a table:
 job, median seconds of N rounds (default 10), MB/s, time as a multiple of
 cat, and peak RSS (from GNU time, Debian: time) on that file and on a 1 MB
-file. Every round runs every
-job once, in turn, so that the noise of a shared machine falls on all of
-them alike. The e-mail job runs once more with each of the slower kernels,
-through the tool's driver. A second table times a run on a one-record file.
+file. Every round runs every job once, in turn, so that the noise of a shared
+machine falls on all of them alike. The jobs come from each tool's
+bench.jobs; the one marked there runs once more with each of the slower
+kernels, through the tool's driver.
+A second table times a run on a one-record file.
 """
 
 import argparse
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -28,26 +30,42 @@ EMAIL_AWK = '$4 != "" { printf "%s <%s>\\r\\n", $2, $4 }'
 
 
 def tools():
+    """The programs, in the order of their case tables."""
     return sorted(name[: -len(".cases")] for name in os.listdir(os.path.join(ROOT, "tests", "cli"))
                   if name.endswith(".cases"))
 
 
+def tool_jobs():
+    """(tool, job name, arguments after the input, marked) from each tool's bench.jobs."""
+    for tool in tools():
+        path = os.path.join(ROOT, tool, "bench.jobs")
+        if not os.path.exists(path):
+            continue
+        for line in open(path, encoding="utf-8"):
+            if not line.strip() or line.startswith("#"):
+                continue
+            name, _, arguments = line.partition(":")
+            marked = name.startswith("* ")
+            yield tool, name.removeprefix("* ").strip(), shlex.split(arguments), marked
+
+
 def jobs(build, path, kernels):
-    tool = lambda name: os.path.join(build, name, name)
-    driver = lambda name, kernel: [os.path.join(build, "tests", f"{name}_driver"), str(64 * 1024), kernel, name]
-    email = [path, "2", "4", "0", "0", ""]
-    rows = [
-        ("cat", ["cat", path]),
-        ("mailroll e-mail list", [tool("mailroll")] + email),
-        ("mailroll phone and e-mail lists", [tool("mailroll"), path, "2", "4", "3", "0", ""]),
-        ("mailroll category list", [tool("mailroll"), path, "2", "4", "0", "5", "Work"]),
-        ("dialroll, three priorities", [tool("dialroll"), path, "2", "3", "4", "5"]),
-        ("cardroll, four fields", [tool("cardroll"), path, "+p", "2", "3", "4", "5"]),
-    ]
-    rows += [(f"mailroll e-mail list, {kernel} kernel", driver("mailroll", kernel) + email) for kernel in kernels]
+    """The rows: a name and a command; and the name of the marked job."""
+    rows = [("cat", ["cat", path])]
+    marked = None
+    slower = []
+    for tool, name, arguments, is_marked in tool_jobs():
+        label = f"{tool} {name}"
+        rows.append((label, [os.path.join(build, tool, tool), path] + arguments))
+        if is_marked:
+            marked = label
+            driver = os.path.join(build, tool, f"{tool}_driver")
+            slower = [(f"{label}, {kernel} kernel", [driver, str(64 * 1024), kernel, tool, path] + arguments)
+                      for kernel in kernels]
+    rows += slower
     if shutil.which("mawk"):
         rows.append(("mawk e-mail list", ["mawk", "-F", '","', EMAIL_AWK, path]))
-    return rows
+    return rows, marked
 
 
 def seconds(command):
@@ -103,7 +121,8 @@ def main():
     big = generate(build, options.size)
     small = generate(build, 1)
     size_mb = os.path.getsize(big) / 1e6
-    best = subprocess.run([os.path.join(build, "tests", "mailroll_driver"), "--best-kernel"], check=True,
+    first = tools()[0]
+    best = subprocess.run([os.path.join(build, first, f"{first}_driver"), "--best-kernel"], check=True,
                           capture_output=True, text=True).stdout.strip()
     slower = [kernel for kernel in ("sse2", "plain") if kernel != best and not (best == "plain")]
 
@@ -111,7 +130,7 @@ def main():
     print()
     print(f"| {'job':<36} | {'seconds':>7} | {'MB/s':>6} | {'x cat':>5} | {'RSS KiB':>7} | {'RSS KiB, 1 MB':>13} |")
     print(f"|{'-' * 38}|{'-' * 9}|{'-' * 8}|{'-' * 7}|{'-' * 9}|{'-' * 15}|")
-    rows = jobs(build, big, slower)
+    rows, marked = jobs(build, big, slower)
     medians = rounds(rows, options.runs)
     cat_seconds = medians["cat"]
     for name, command in rows:
@@ -119,10 +138,9 @@ def main():
         small_command = [small if part == big else part for part in command]
         print(f"| {name:<36} | {median:7.3f} | {size_mb / median:6.0f} | {median / cat_seconds:5.1f} |"
               f" {peak_rss_kib(command):7} | {peak_rss_kib(small_command):13} |")
-    if "mawk e-mail list" in medians:
+    if "mawk e-mail list" in medians and marked:
         print()
-        print(f"mawk e-mail list / mailroll e-mail list: "
-              f"{medians['mawk e-mail list'] / medians['mailroll e-mail list']:.1f}")
+        print(f"mawk e-mail list / {marked}: {medians['mawk e-mail list'] / medians[marked]:.1f}")
 
     with tempfile.TemporaryDirectory() as folder:
         one = os.path.join(folder, "one.cdf")
@@ -133,7 +151,7 @@ def main():
         print()
         print(f"| {'job':<36} | {'ms':>7} | {'x cat':>5} |")
         print(f"|{'-' * 38}|{'-' * 9}|{'-' * 7}|")
-        rows = jobs(build, one, [])[:6]
+        rows = [row for row in jobs(build, one, [])[0] if not row[0].startswith("mawk")]
         medians = rounds(rows, options.runs * 20)
         for name, _ in rows:
             print(f"| {name:<36} | {medians[name] * 1000:7.2f} | {medians[name] / medians['cat']:5.1f} |")

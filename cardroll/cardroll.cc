@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "column_number.h"
+#include "format.h"
 #include "input.h"
 
 using cdf::FieldNumber;
@@ -50,15 +51,20 @@ std::string_view from(std::string_view text, std::size_t start)
     return start < text.size() ? text.substr(start) : std::string_view{};
 }
 
-// Writes a card; `card_start` ends the line before and opens the card with
-// the delimiter and a blank.
-void write_card(cdf::Output& out, const cdf::Record& record, std::string_view card_start,
-    const std::vector<FieldNumber>& slots)
+// What opens every card, and the slots: the field numbers of a card in
+// the order written.
+struct Card {
+    // "\nDELIMITER ": it ends the line before and opens the card's first.
+    std::string start;
+    std::vector<FieldNumber> slots;
+};
+
+void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Record work = record.from(data_start);
-    out.write(card_start);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        std::string_view field = work.field(slots[i]);
+    out.write(card.start);
+    for (std::size_t i = 0; i < card.slots.size(); ++i) {
+        std::string_view field = work.field(card.slots[i]);
         if (field.empty())
             continue;
         if (i != 1)
@@ -68,42 +74,50 @@ void write_card(cdf::Output& out, const cdf::Record& record, std::string_view ca
     }
 }
 
+// A data record's card, or a continuation line carried over.
+void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
+{
+    if (record.text().front() == 'D') {
+        write_card(out, record, card);
+    } else {
+        out.write_within_line("   | ");
+        out.write(from(record.text(), continuation_start));
+    }
+}
+
 int cardroll(cdf::Run& run, int argc, char* argv[])
 {
     std::optional<cdf::Command> command = cdf::parse_command(argc, argv, false);
     if (!command || (command->request == cdf::Request::convert && command->operands.size() < 3)) {
-        run.note(cdf::banner("CARDROLL,")
-            + "\n*** Call: CARDROLL <CDFFILE> <delimiter> <f1 [f2 [f3 [..] ] ] > > <output.pim> "
-              "\n*** 1 to 20 field numbers can be given. Delimiter is usually \"+p\""
-              "\n*** Details see cardroll source file.\n\n");
+        run.note(
+            cdf::format("%s"
+                        "\n*** Call: CARDROLL <CDFFILE> <delimiter> <f1 [f2 [f3 [..] ] ] > > <output.pim> "
+                        "\n*** 1 to 20 field numbers can be given. Delimiter is usually \"+p\""
+                        "\n*** Details see cardroll source file.\n\n",
+                cdf::banner("CARDROLL", cdf::NameComma::follows)));
         return 1;
     }
     if (command->request != cdf::Request::convert)
         return run.answer(*command, {"CARDROLL", help_text, cdf::Reading::keep_first, data_start});
     const auto& operands = command->operands;
     std::string input_name = operands[0];
-    std::string card_start = std::string("\n") + operands[1] + " ";
+    Card card{cdf::format("\n%s ", operands[1]), {}};
     // Slot 0 is the delimiter's own number, 0 unless it begins with digits.
-    std::vector<FieldNumber> slots;
     for (std::size_t i = 1; i < operands.size(); ++i)
-        slots.push_back(cdf::column_number(operands[i]));
+        card.slots.push_back(cdf::column_number(operands[i]));
 
-    std::string header = cdf::banner("CARDROLL") + "\n*** Input CDF file: " + input_name
-        + "\n*** Field numbers used for output: ";
-    for (FieldNumber slot : slots)
-        header += std::to_string(slot) + " ";
-    run.note(header + "\n\n");
+    std::string slots;
+    for (FieldNumber slot : card.slots)
+        slots += cdf::format("%i ", slot);
+    run.note(cdf::format("%s\n"
+                         "*** Input CDF file: %s\n"
+                         "*** Field numbers used for output: %s\n\n",
+        cdf::banner("CARDROLL", cdf::NameComma::none), input_name, slots));
     cdf::Input& input = run.open(input_name);
 
     run.out.write("+. Contacts.pim\n");
-    cdf::for_each_record(input, cdf::Reading::keep_first, [&](const cdf::Record& record) {
-        if (record.text().front() == 'D') {
-            write_card(run.out, record, card_start, slots);
-        } else {
-            run.out.write_within_line("   | ");
-            run.out.write(from(record.text(), continuation_start));
-        }
-    });
+    cdf::for_each_record(input, cdf::Reading::keep_first,
+        [&](const cdf::Record& record) { write_record(run.out, record, card); });
     return 0;
 }
 
@@ -111,6 +125,6 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
 
 int cardroll_main(int argc, char* argv[], const cdf::RunOptions& options)
 {
-    cdf::Run run({"Line number: ", "\n\n\a\a"}, options);
+    cdf::Run run("Line number: %i\n\n\a\a", options);
     return run.execute([&] { return cardroll(run, argc, argv); });
 }

@@ -15,6 +15,7 @@
 
 #include "failure.h"
 #include "files.h"
+#include "format.h"
 
 namespace cdf {
 
@@ -37,7 +38,8 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
         fd_ = -1;
     }
     if (fd_ < 0)
-        throw Failure{file_failure("Error opening input file", name_)};
+        throw Failure{
+            format("\n\aError opening input file \"%s\"!\nAbnormal program termination.\n\n", name_)};
     if (!owns_fd_) {
 #ifdef _WIN32
         _setmode(fd_, _O_BINARY);
@@ -72,7 +74,8 @@ bool Input::refill()
         count = ::read(fd_, block, static_cast<unsigned>(block_size_));
     while (count < 0 && errno == EINTR);
     if (count < 0)
-        throw Failure{file_failure("Error reading input file", name_)};
+        throw Failure{
+            format("\n\aError reading input file \"%s\"!\nAbnormal program termination.\n\n", name_)};
     ended_ = count == 0;
     std::size_t length = static_cast<std::size_t>(count);
     classify(kernel_, buffer_.get(), end_ + length, index_);
@@ -225,7 +228,8 @@ void Input::rewind()
         start_ = 0;
     }
     if (copy_failed_ || seek(fd_, start_, SEEK_SET) != start_)
-        throw Failure{file_failure("Error rewinding input file", name_)};
+        throw Failure{
+            format("\n\aError rewinding input file \"%s\"!\nAbnormal program termination.\n\n", name_)};
     begin_ = end_ = 0;
     lines_ = 0;
     ended_ = false;

@@ -3,21 +3,17 @@
 #include <vector>
 
 #include "failure.h"
+#include "format.h"
 
 namespace cdf {
 
-std::string banner(std::string_view name)
+std::string banner(std::string_view name, NameComma comma)
 {
-    std::string text = "\n*** This is ";
-    text += name;
-    text += " Version ";
-    text += version;
-    text += ", Copyright (c) ";
-    text += year;
-    return text;
+    return format("\n*** This is %s%s Version %s, Copyright (c) %s", name,
+        comma == NameComma::follows ? "," : "", version, year);
 }
 
-Run::Run(RecordNumberLine record_number_line, const RunOptions& options)
+Run::Run(std::string_view record_number_line, const RunOptions& options)
     : out(options.out_fd),
       err_(options.err_fd, 1024),
       out_fd_(options.out_fd),
@@ -41,8 +37,9 @@ Input& Run::open(const std::string& name)
     Input& input = input_.emplace(name, block_size_, kernel_);
     // Writing onto the file being read would read the output back, on and on.
     if (input.is_same_file_as(out_fd_))
-        throw Failure{"\n\aError: input file \"" + name
-            + "\" is also the output file!\nAbnormal program termination.\n\n"};
+        throw Failure{
+            format("\n\aError: input file \"%s\" is also the output file!\nAbnormal program termination.\n\n",
+                name)};
     return input;
 }
 
@@ -53,10 +50,7 @@ int Run::answer(const Command& command, const About& about)
     if (command.request == Request::help) {
         out.write(about.help);
     } else if (command.request == Request::version) {
-        out.write(about.name);
-        out.write(" ");
-        out.write(version);
-        out.write("\n");
+        out.write(format("%s %s\n", about.name, version));
     } else {
         list_fields(command.operands.front(), about);
     }
@@ -70,7 +64,8 @@ void Run::list_fields(const std::string& name, const About& about)
     Input& input = open(name);
     const Record* data = input.next_record(Reading::data_lines);
     if (data == nullptr)
-        throw Failure{file_failure("No line begins with \"D\" in input file", name)};
+        throw Failure{format(
+            "\n\aNo line begins with \"D\" in input file \"%s\"!\nAbnormal program termination.\n\n", name)};
     // The record as the tool's own reading gives it for that line.
     std::string text;
     if (about.reading == Reading::keep_first)
@@ -83,7 +78,7 @@ void Run::list_fields(const std::string& name, const About& about)
         text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), data->number())
                         .from(about.field_start);
     for (FieldNumber n = 1;; ++n) {
-        out.write(std::to_string(n) + ": ");
+        out.write(format("%i: ", n));
         try {
             out.write_within_line(record.field(n));
             out.end_line();
@@ -104,15 +99,9 @@ int Run::execute(const std::function<int()>& body)
         note(failure.message);
         status = 1;
     } catch (const MissingField& missing) {
-        std::string message = "ERROR! Contact Author! loc is NULL!, c is ";
-        message += std::to_string(missing.number);
-        message += "\nCDFLINE is: ";
-        message += missing.rest;
-        message += "\n";
-        message += record_number_line_.label;
-        message += std::to_string(missing.record);
-        message += record_number_line_.end;
-        note(message);
+        note(format("ERROR! Contact Author! loc is NULL!, c is %i\nCDFLINE is: %s\n", missing.number,
+                 missing.rest)
+            + format(record_number_line_, missing.record));
         status = 1;
     }
     try {

@@ -20,9 +20,11 @@ static_assert(Input::slack >= Output::field_copy);
 inline constexpr std::string_view version = CDF_VERSION;
 inline constexpr std::string_view year = "2002";
 
-// "\n*** This is NAME Version 2.0, Copyright (c) 2002", without a line end;
-// `name` brings its comma where the tool writes one.
-std::string banner(std::string_view name);
+// Whether a comma follows the tool's name in a banner.
+enum class NameComma { follows, none };
+
+// "\n*** This is NAME, Version 2.0, Copyright (c) 2002", without a line end.
+std::string banner(std::string_view name, NameComma comma);
 
 // Where a run writes and how it reads; tests and fuzzers set their own.
 struct RunOptions {
@@ -30,13 +32,6 @@ struct RunOptions {
     int err_fd = 2;
     std::size_t block_size = Input::default_block_size;
     Kernel kernel = best_kernel();
-};
-
-// The last line of the fatal field diagnostic, which differs by tool: the
-// label before the record number and what follows the number.
-struct RecordNumberLine {
-    std::string_view label;
-    std::string_view end;
 };
 
 // What --help, --version and --fields tell of a tool.
@@ -51,7 +46,9 @@ struct About {
 // One run of a tool: its output streams, its input and its record counter.
 class Run {
 public:
-    explicit Run(RecordNumberLine record_number_line, const RunOptions& options = {});
+    // `record_number_line` is the last line of the tool's fatal field
+    // diagnostic, which differs by tool, with %i for the record number.
+    explicit Run(std::string_view record_number_line, const RunOptions& options = {});
 
     // Writes to standard error; a failure there is not reported, since
     // there is nowhere left to report it.
@@ -75,7 +72,7 @@ private:
 
     Output err_;
     int out_fd_;
-    RecordNumberLine record_number_line_;
+    std::string_view record_number_line_;
     std::size_t block_size_;
     Kernel kernel_;
     std::optional<Input> input_;

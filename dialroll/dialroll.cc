@@ -9,6 +9,7 @@
 #include <string>
 
 #include "column_number.h"
+#include "format.h"
 #include "input.h"
 #include "utf8.h"
 
@@ -43,12 +44,19 @@ constexpr std::string_view help_text
 
 constexpr std::size_t name_width = 17;
 
+// The name field and the phone fields in order of priority.
+struct Columns {
+    FieldNumber name;
+    std::array<FieldNumber, 5> phones;
+};
+
 void write_usage(cdf::Output& out)
 {
-    out.write(cdf::banner("DIALROLL,") + "\n");
-    out.write("\a\n\nError!\nCall of DIALROLL: DIALROLL <input CDF file> <name field> "
-              "<f1 [f2 [f3 [f4 [f5] ] ] ] > > <output PHN file>\n"
-              "See dialroll source file for details\n\n");
+    out.write(cdf::format("%s\n"
+                          "\a\n\nError!\nCall of DIALROLL: DIALROLL <input CDF file> <name field> "
+                          "<f1 [f2 [f3 [f4 [f5] ] ] ] > > <output PHN file>\n"
+                          "See dialroll source file for details\n\n",
+        cdf::banner("DIALROLL", cdf::NameComma::follows)));
 }
 
 bool is_phone_separator(char c)
@@ -70,6 +78,25 @@ void write_cleaned(cdf::Output& out, std::string_view phone)
     out.write_field(phone.substr(run));
 }
 
+// The phone list's line of a record: the first phone text that is not
+// empty, cleaned, the bar and the name.
+void write_phone_line(cdf::Output& out, const cdf::Record& record, const Columns& columns)
+{
+    std::string_view name = cdf::cut_text(record.field(columns.name), name_width);
+    std::string_view phone;
+    for (FieldNumber field : columns.phones) {
+        phone = record.field(field);
+        if (!phone.empty())
+            break;
+    }
+    if (phone.empty())
+        return;
+    write_cleaned(out, phone);
+    out.write_within_line("|");
+    out.write_field(name);
+    out.end_line();
+}
+
 int dialroll(cdf::Run& run, int argc, char* argv[])
 {
     std::optional<cdf::Command> command = cdf::parse_command(argc, argv, true);
@@ -81,38 +108,24 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
         return run.answer(*command, {"DIALROLL", help_text, cdf::Reading::drop_first, 0});
     const auto& operands = command->operands;
     std::string input_name = operands[0];
-    FieldNumber name_field = cdf::column_number(operands[1]);
-    std::array<FieldNumber, 5> priorities{};
-    for (std::size_t i = 0; i < priorities.size() && 2 + i < operands.size(); ++i)
-        priorities[i] = cdf::column_number(operands[2 + i]);
+    Columns columns{cdf::column_number(operands[1]), {}};
+    for (std::size_t i = 0; i < columns.phones.size() && 2 + i < operands.size(); ++i)
+        columns.phones[i] = cdf::column_number(operands[2 + i]);
     cdf::Reading reading = command->data_lines ? cdf::Reading::data_lines : cdf::Reading::drop_first;
 
-    std::string header = cdf::banner("DIALROLL,") + "\n*** Input CDF file: " + input_name
-        + "\n*** Field numbers: Name: " + std::to_string(name_field);
-    for (std::size_t i = 0; i < priorities.size(); ++i)
-        header.append(", Prio")
-            .append(std::to_string(i + 1))
-            .append(": ")
-            .append(std::to_string(priorities[i]));
-    run.note(header + "\n*** Please wait while processing input file.....\n\n");
+    const auto& phones = columns.phones;
+    run.note(
+        cdf::format("%s\n"
+                    "*** Input CDF file: %s\n"
+                    "*** Field numbers: Name: %i, Prio1: %i, Prio2: %i, Prio3: %i, Prio4: %i, Prio5: %i\n"
+                    "*** Please wait while processing input file.....\n\n",
+            cdf::banner("DIALROLL", cdf::NameComma::follows), input_name, columns.name, phones[0], phones[1],
+            phones[2], phones[3], phones[4]));
     cdf::Input& input = run.open(input_name);
 
-    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
-        std::string_view name = cdf::cut_text(record.field(name_field), name_width);
-        std::string_view phone;
-        for (FieldNumber field : priorities) {
-            phone = record.field(field);
-            if (!phone.empty())
-                break;
-        }
-        if (phone.empty())
-            return;
-        write_cleaned(run.out, phone);
-        run.out.write_within_line("|");
-        run.out.write_field(name);
-        run.out.end_line();
-    });
-    if (name_field == 0 && priorities[0] == 0)
+    cdf::for_each_record(
+        input, reading, [&](const cdf::Record& record) { write_phone_line(run.out, record, columns); });
+    if (columns.name == 0 && phones[0] == 0)
         run.note("DIALROLL:\a\nNothing to do, no valid column for name or phone number given!\n\n");
     return 0;
 }
@@ -121,6 +134,6 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
 
 int dialroll_main(int argc, char* argv[], const cdf::RunOptions& options)
 {
-    cdf::Run run({"Line number: ", "\n\n\a\a"}, options);
+    cdf::Run run("Line number: %i\n\n\a\a", options);
     return run.execute([&] { return dialroll(run, argc, argv); });
 }

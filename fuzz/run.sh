@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets, each for SECONDS (default 30), starting from the
 # seed corpus in fuzz/corpus; new inputs gather in build-fuzz/corpus.
-#   fuzz/run.sh [SECONDS] [TARGET...]     TARGET: read_record field kernels mailroll dialroll cardroll
+#   fuzz/run.sh [SECONDS] [TARGET...]     TARGET: read_record, field, kernels, or a program's name
+# Without TARGET, every target that the fuzz preset builds runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(read_record field kernels mailroll dialroll cardroll)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is missing (Debian: apt-get install clang libclang-rt-14-dev)" >&2
@@ -18,6 +18,11 @@ if ! command -v clang++ >/dev/null; then
 fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
+if [ ${#targets[@]} -eq 0 ]; then
+  for target in build-fuzz/fuzz/fuzz_*; do
+    targets+=("${target#build-fuzz/fuzz/fuzz_}")
+  done
+fi
 
 for target in "${targets[@]}"; do
   work=build-fuzz/corpus/$target

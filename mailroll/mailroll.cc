@@ -8,6 +8,7 @@
 #include <string>
 
 #include "column_number.h"
+#include "format.h"
 #include "input.h"
 
 using cdf::FieldNumber;
@@ -52,13 +53,14 @@ struct Columns {
 
 void write_usage(cdf::Output& out)
 {
-    out.write(cdf::banner("MAILROLL,") + "\n");
-    out.write("\a\n\nError!\nCall of MAILROLL: \n"
-              "MAILROLL <input CDF file> <N> <E> <P> <C> <CATEGORY> > <output ADR file>\n\n"
-              "N: Name col, E: Email col, P: Phone col, C: Category col.\n"
-              "See mailroll source file for details.\n"
-              "Are you sure you called MAILROLL with a CDF file as input? MAILROLL doesn't\n"
-              "work with original PDB files, you have to use RECDUMP first! See  file!\n\n");
+    out.write(cdf::format("%s\n"
+                          "\a\n\nError!\nCall of MAILROLL: \n"
+                          "MAILROLL <input CDF file> <N> <E> <P> <C> <CATEGORY> > <output ADR file>\n\n"
+                          "N: Name col, E: Email col, P: Phone col, C: Category col.\n"
+                          "See mailroll source file for details.\n"
+                          "Are you sure you called MAILROLL with a CDF file as input? MAILROLL doesn't\n"
+                          "work with original PDB files, you have to use RECDUMP first! See  file!\n\n",
+        cdf::banner("MAILROLL", cdf::NameComma::follows)));
 }
 
 void write_address(cdf::Output& out, std::string_view name, std::string_view email)
@@ -70,43 +72,39 @@ void write_address(cdf::Output& out, std::string_view name, std::string_view ema
     out.end_line();
 }
 
-void phone_pass(cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Columns& columns)
+// The phone list's line of a record: the phone text, blanks to column 25,
+// the bar and the name.
+void write_phone_line(cdf::Output& out, const cdf::Record& record, const Columns& columns)
 {
-    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
-        std::string_view name = record.field(columns.name);
-        std::string_view phone = record.field(columns.phone);
-        if (phone.empty())
-            return;
-        run.out.write_field(phone);
-        if (phone.size() < phone_column_width)
-            run.out.write_blanks(phone_column_width - phone.size());
-        run.out.write_within_line("| ");
-        run.out.write_field(name);
-        run.out.write_within_line(" ");
-        run.out.end_line();
-    });
+    std::string_view name = record.field(columns.name);
+    std::string_view phone = record.field(columns.phone);
+    if (phone.empty())
+        return;
+    out.write_field(phone);
+    if (phone.size() < phone_column_width)
+        out.write_blanks(phone_column_width - phone.size());
+    out.write_within_line("| ");
+    out.write_field(name);
+    out.write_within_line(" ");
+    out.end_line();
 }
 
-void email_pass(cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Columns& columns)
+void write_email_line(cdf::Output& out, const cdf::Record& record, const Columns& columns)
 {
-    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
-        std::string_view name = record.field(columns.name);
-        std::string_view email = record.field(columns.email);
-        if (!email.empty())
-            write_address(run.out, name, email);
-    });
+    std::string_view name = record.field(columns.name);
+    std::string_view email = record.field(columns.email);
+    if (!email.empty())
+        write_address(out, name, email);
 }
 
-void category_pass(
-    cdf::Run& run, cdf::Input& input, cdf::Reading reading, const Columns& columns, std::string_view wanted)
+void write_category_line(
+    cdf::Output& out, const cdf::Record& record, const Columns& columns, std::string_view wanted)
 {
-    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
-        std::string_view category = record.field(columns.category);
-        std::string_view email = record.field(columns.email);
-        std::string_view name = record.field(columns.name);
-        if (!email.empty() && category.find(wanted) != std::string_view::npos)
-            write_address(run.out, name, email);
-    });
+    std::string_view category = record.field(columns.category);
+    std::string_view email = record.field(columns.email);
+    std::string_view name = record.field(columns.name);
+    if (!email.empty() && category.find(wanted) != std::string_view::npos)
+        write_address(out, name, email);
 }
 
 int mailroll(cdf::Run& run, int argc, char* argv[])
@@ -125,11 +123,13 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
     std::string_view wanted = operands[5];
     cdf::Reading reading = command->data_lines ? cdf::Reading::data_lines : cdf::Reading::drop_first;
 
-    run.note(cdf::banner("MAILROLL,") + "\n*** Input CDF file: " + input_name
-        + "\n*** Columns used for: NAME: " + std::to_string(columns.name)
-        + ", EMAIL: " + std::to_string(columns.email) + ", PHONE NO: " + std::to_string(columns.phone)
-        + "\n*** Category check options: column " + std::to_string(columns.category) + ", category "
-        + std::string(wanted) + "\n*** Please wait while processing input file.....\n\n");
+    run.note(cdf::format("%s\n"
+                         "*** Input CDF file: %s\n"
+                         "*** Columns used for: NAME: %i, EMAIL: %i, PHONE NO: %i\n"
+                         "*** Category check options: column %i, category %s\n"
+                         "*** Please wait while processing input file.....\n\n",
+        cdf::banner("MAILROLL", cdf::NameComma::follows), input_name, columns.name, columns.email,
+        columns.phone, columns.category, wanted));
     cdf::Input& input = run.open(input_name);
 
     if (columns.category == 0 && (columns.phone != 0 || columns.email != 0)) {
@@ -138,18 +138,21 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
             run.out.write("========= CTRL-ENTER TO CHOOSE NUMBER FOR SMS! =========\n");
             if (columns.email != 0)
                 input.keep_for_rewind();
-            phone_pass(run, input, reading, columns);
+            cdf::for_each_record(input, reading,
+                [&](const cdf::Record& record) { write_phone_line(run.out, record, columns); });
             if (columns.email != 0) {
                 run.out.write("\n========= END PHONE NUMBERS, START EMAIL ADDRESSES ===========\n\n");
                 input.rewind();
             }
         }
         if (columns.email != 0)
-            email_pass(run, input, reading, columns);
+            cdf::for_each_record(input, reading,
+                [&](const cdf::Record& record) { write_email_line(run.out, record, columns); });
     }
     if (columns.category != 0) {
         run.note("Category check ENABLED, creating distribution list compatible output!\n");
-        category_pass(run, input, reading, columns, wanted);
+        cdf::for_each_record(input, reading,
+            [&](const cdf::Record& record) { write_category_line(run.out, record, columns, wanted); });
     }
     if (columns.phone == 0 && columns.email == 0)
         run.note("MAILROLL:\a\nNothing to do, no column for email or phone number given!\n\n");
@@ -160,6 +163,6 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
 
 int mailroll_main(int argc, char* argv[], const cdf::RunOptions& options)
 {
-    cdf::Run run({"LINECOUNT: ", "\n\a\a"}, options);
+    cdf::Run run("LINECOUNT: %i\n\a\a", options);
     return run.execute([&] { return mailroll(run, argc, argv); });
 }

@@ -40,7 +40,8 @@ command -v dpkg-shlibdeps >/dev/null && generators="TGZ;DEB"
 build "$work/one" "$generators"
 build "$work/two" "$generators"
 status=0
-compare "$work/one" "$work/two" $(files "$work/one") mailroll/mailroll dialroll/dialroll cardroll/cardroll || status=1
+programs=$(for cases in tests/cli/*.cases; do tool=$(basename "$cases" .cases); echo "$tool/$tool"; done)
+compare "$work/one" "$work/two" $(files "$work/one") $programs || status=1
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   build "$work/windows-one" ZIP --toolchain "$PWD/cmake/mingw-w64.cmake"

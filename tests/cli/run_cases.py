@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""Runs a program over a table of end-to-end cases and compares its standard
+r"""Runs a program over a table of end-to-end cases and compares its standard
 output, standard error and exit status byte for byte.
 
 Usage: run_cases.py [--wrapper CMD] [--keep-user] PROGRAM CASES...
 
 CMD runs the program, such as an emulator; --keep-user never runs a case as
-another user (see `unreadable` below).
+another user (see `unreadable` below). tests/cli/README.md tells the same
+in short.
 
 A cases file holds cases one after the other:
 
     === what the case shows
-    args: in.cdf 2 3 0 0 ''        (split like a shell would)
-    input:                         (written to in.cdf in the case's folder)
+    args: in.cdf 2 3 0 0 ''
+    input:
     D"1","Anna"\r\n
     stdout:
     ...
@@ -19,23 +20,39 @@ A cases file holds cases one after the other:
     ...
     status: 0
 
-In the input, stdout and stderr blocks a line break of the file is not data:
-bytes are written with the escapes \\r \\n \\t \\a \\0 \\\\ and \\xHH, and
-{N*TEXT} stands for TEXT repeated N times. A missing block is empty. Further
-keys: `stdout-to: PATH` appends standard output to PATH instead (such as
-/dev/full, or in.cdf itself; a relative PATH is in the case's folder),
-`fifo: NAME` feeds the input through a FIFO of that name, `stdin: pipe`
-feeds it through a pipe on standard input instead of in.cdf, `stdin: file`
-writes in.cdf and opens it as standard input too, `env: NAME=VALUE` sets an
-environment variable, `input-from: FILE` takes the input from FILE beside
-the cases file, `unreadable: yes` takes the read permission from the input
-file (as root, the case then runs as the user nobody, or is skipped where it
-can't), `input-as: NAME` names the input file NAME instead of in.cdf (in
-the bytes of the cases file), and `line-ends: platform` expects every line
-feed of stdout and stderr as CR LF from a Windows program (.exe). For such a
-program, a `stderr-on-windows` block replaces the stderr block where the
-two differ, and `not-on-windows: WHY` skips the case. Every case also checks that
-in.cdf is unchanged after the run.
+A line is a key line when it is a lowercase word (letters and dashes), a
+colon, and either nothing (a block starts) or a blank and a value (a key
+with its value). Every key line ends the block before it; a word that is no
+block or key below is an error, and so is a key given twice in a case. Every
+other line in a block is data, its line break left out: bytes are written
+with the escapes \r \n \t \a \0 \\ \{ \} and \xHH, {N*TEXT} stands for TEXT
+repeated N times, and a data line that would read as a key line escapes its
+first byte (\x73tatus: 0). Outside blocks, empty lines and lines that begin
+with # are passed over; any other line is an error.
+
+Blocks (a missing one is empty):
+  input              written to in.cdf in the case's folder
+  stdout, stderr     the exact bytes expected
+  stderr-on-windows  expected instead of stderr from a Windows program (.exe)
+
+Keys:
+  args: WORDS        the arguments, split like a shell would
+  status: N          the exit status expected (default 0)
+  stdout-to: PATH    standard output appended to PATH (such as /dev/full, or
+                     in.cdf itself; a relative PATH is in the case's folder)
+  fifo: NAME         the input fed through a FIFO of that name
+  stdin: pipe        the input fed through a pipe on standard input, not in.cdf
+  stdin: file        in.cdf also opened as standard input
+  env: NAME=VALUE    an environment variable set for the run
+  input-from: FILE   the input taken from FILE beside the cases file
+  input-as: NAME     the input file named NAME (in the cases file's bytes)
+  unreadable: yes    the read permission taken from the input file; as root
+                     the case runs as the user nobody, or is skipped
+  line-ends: platform  every line feed of stdout and stderr expected as CR LF
+                     from a Windows program
+  not-on-windows: WHY  the case skipped for a Windows program
+
+Every case also checks that in.cdf is unchanged after the run.
 """
 
 import argparse
@@ -98,6 +115,9 @@ def decode(text, where):
     return bytes(out)
 
 
+KEY_LINE = re.compile(r"([a-z][a-z-]*):(?: (.*))?$")
+
+
 def parse(path):
     cases = []
     case = None
@@ -107,19 +127,27 @@ def parse(path):
             line = line.rstrip("\n")
             where = f"{path}:{number}"
             if line.startswith("=== "):
-                case = {"name": line[4:], "where": where, "status": "0"}
+                case = {"name": line[4:], "where": where, "status": "0", "given": set()}
                 for b in BLOCKS:
                     case[b] = []
                 cases.append(case)
                 block = None
                 continue
-            key, sep, value = line.partition(": ")
-            if line.endswith(":") and line[:-1] in BLOCKS:
-                block = line[:-1]
-                continue
-            if sep and key in KEYS:
-                case[key] = value
-                block = None
+            key_line = KEY_LINE.match(line)
+            if key_line:
+                word, value = key_line.groups()
+                if case is None:
+                    raise ValueError(f"{where}: {word} before the first case")
+                if word in case["given"]:
+                    raise ValueError(f"{where}: {word} given twice in the case")
+                case["given"].add(word)
+                if value is None and word in BLOCKS:
+                    block = word
+                elif value is not None and word in KEYS:
+                    case[word] = value
+                    block = None
+                else:
+                    raise ValueError(f"{where}: unknown key or block {word!r}")
                 continue
             if block is not None:
                 if line != line.rstrip():
