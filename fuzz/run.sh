@@ -27,9 +27,11 @@ fi
 for target in "${targets[@]}"; do
   work=build-fuzz/corpus/$target
   mkdir -p "$work"
+  seeds=()
+  [ ! -d "fuzz/corpus/$target" ] || seeds=("fuzz/corpus/$target")
   echo "fuzz_$target: ${seconds}s"
   build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "$work" "fuzz/corpus/$target" 2>build-fuzz/fuzz_"$target".log ||
+    -print_final_stats=1 "$work" "${seeds[@]}" 2>build-fuzz/fuzz_"$target".log ||
     { tail -n 40 build-fuzz/fuzz_"$target".log >&2; exit 1; }
   grep -E 'stat::number_of_executed_units|stat::new_units_added' build-fuzz/fuzz_"$target".log | tr '\n' ' '
   echo
