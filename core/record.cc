@@ -31,12 +31,18 @@ void find_separators(std::string_view text, std::uint64_t* separator_starts)
             separator_starts[i / 64] |= std::uint64_t{1} << (i % 64);
 }
 
+Record record_of_text(
+    std::string_view text, std::vector<std::uint64_t>& separator_starts, std::int64_t number)
+{
+    separator_starts.resize(text.size() / 64 + 1);
+    find_separators(text, separator_starts.data());
+    return {text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), number};
+}
+
 std::string_view cdf_field(std::string_view text, FieldNumber n)
 {
-    std::vector<std::uint64_t> separator_starts(text.size() / 64 + 1);
-    find_separators(text, separator_starts.data());
-    return Record(text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), 0)
-        .field(n);
+    std::vector<std::uint64_t> separator_starts;
+    return record_of_text(text, separator_starts, 0).field(n);
 }
 
 } // namespace cdf

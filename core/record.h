@@ -105,6 +105,11 @@ private:
 // text.size() / 64 + 1 words.
 void find_separators(std::string_view text, std::uint64_t* separator_starts);
 
+// A record over a text that no block index covers; its separator mask is
+// kept in `separator_starts`.
+Record record_of_text(
+    std::string_view text, std::vector<std::uint64_t>& separator_starts, std::int64_t number);
+
 // Field `n` of `text`, as Record::field takes it.
 std::string_view cdf_field(std::string_view text, FieldNumber n);
 

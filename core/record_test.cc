@@ -72,9 +72,8 @@ TEST(Field, ASeparatorInsideTheOneBeforeDoesNotCount)
 // Field `n` of a record over `text` whose fields count from `offset`.
 std::string field_from(const std::string& text, std::size_t offset, cdf::FieldNumber n)
 {
-    std::vector<std::uint64_t> separator_starts(text.size() / 64 + 1);
-    cdf::find_separators(text, separator_starts.data());
-    cdf::Record record(text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), 7);
+    std::vector<std::uint64_t> separator_starts;
+    cdf::Record record = cdf::record_of_text(text, separator_starts, 7);
     try {
         return std::string(record.from(offset).field(n));
     } catch (const cdf::MissingField& missing) {

@@ -72,11 +72,8 @@ void Run::list_fields(const std::string& name, const About& about)
         text.append("D").append(data->text().substr(0, record_max - 1));
     else
         text.append(data->text());
-    std::vector<std::uint64_t> separator_starts(text.size() / 64 + 1);
-    find_separators(text, separator_starts.data());
-    Record record = Record(
-        text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), data->number())
-                        .from(about.field_start);
+    std::vector<std::uint64_t> separator_starts;
+    Record record = record_of_text(text, separator_starts, data->number()).from(about.field_start);
     for (FieldNumber n = 1;; ++n) {
         out.write(format("%i: ", n));
         try {

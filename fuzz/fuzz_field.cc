@@ -41,11 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1 + 2 * count)
         return 0;
     std::string_view text(reinterpret_cast<const char*>(data + 1 + 2 * count), size - 1 - 2 * count);
-    std::vector<std::uint64_t> separator_starts(text.size() / 64 + 1);
-    cdf::find_separators(text, separator_starts.data());
     // One record for all the numbers, so that what it keeps of earlier
     // lookups is tested too.
-    cdf::Record record(text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), 1);
+    std::vector<std::uint64_t> separator_starts;
+    cdf::Record record = cdf::record_of_text(text, separator_starts, 1);
     for (std::size_t i = 0; i < count; ++i) {
         auto n = static_cast<cdf::FieldNumber>(data[1 + 2 * i] | data[2 + 2 * i] << 8);
         std::string_view want_rest;
