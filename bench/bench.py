@@ -124,7 +124,8 @@ def main():
     first = tools()[0]
     best = subprocess.run([os.path.join(build, first, f"{first}_driver"), "--best-kernel"], check=True,
                           capture_output=True, text=True).stdout.strip()
-    slower = [kernel for kernel in ("sse2", "plain") if kernel != best and not (best == "plain")]
+    fastest_first = ["avx2", "sse2", "plain"]
+    slower = fastest_first[fastest_first.index(best) + 1:]
 
     print(f"input: {big}, {size_mb:.0f} MB; kernel: {best}; median of {options.runs} rounds")
     print()

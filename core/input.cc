@@ -23,7 +23,7 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
     : fd_(name == "-" ? STDIN_FILENO : open_for_reading(name)),
       owns_fd_(name != "-"),
       name_(name),
-      kernel_(kernel),
+      kernel_(std::min(kernel, best_kernel())),
       block_size_(std::max<std::size_t>(block_size, 1)),
       buffer_(new char[record_max + block_size_ + slack]()),
       index_(record_max + block_size_),

@@ -39,7 +39,7 @@ public:
 
     // Opens the file for reading, or standard input for "-"; throws Failure
     // when it can't be opened. A directory counts as a file that can't be
-    // opened.
+    // opened. A kernel this machine can't run gives way to its best one.
     explicit Input(
         const std::string& name, std::size_t block_size = default_block_size, Kernel kernel = best_kernel());
     ~Input();
