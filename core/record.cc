@@ -10,14 +10,6 @@ Record Record::from(std::size_t offset) const
     return {data_, start, end_, separator_starts_, number_};
 }
 
-std::uint32_t Record::separator_in_later_words(std::uint32_t place) const
-{
-    for (std::uint32_t word = place / 64 + 1; word * 64 < end_; ++word)
-        if (std::uint64_t bits = separator_starts_[word]; bits != 0)
-            return std::min(end_, word * 64 + static_cast<std::uint32_t>(__builtin_ctzll(bits)));
-    return end_;
-}
-
 void Record::missing(FieldNumber n, std::uint32_t begin) const
 {
     throw MissingField{n, {data_ + begin, end_ - begin}, number_};

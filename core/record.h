@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -31,13 +32,12 @@ struct MissingField {
 class Record {
 public:
     // The record over `data[start, end)`; bit i of `separator_starts[w]`
-    // says whether a separator starts at data[64 w + i]. Only bits of
-    // separators that lie wholly inside the text may be set.
+    // says whether a separator starts at data[64 w + i]; one that starts
+    // inside the text ends inside it.
     Record(const char* data, std::uint32_t start, std::uint32_t end, const std::uint64_t* separator_starts,
         std::int64_t number)
         : data_(data), separator_starts_(separator_starts), start_(start), end_(end), number_(number)
     {
-        starts_[1] = start;
     }
 
     std::string_view text() const { return {data_ + start_, end_ - start_}; }
@@ -50,25 +50,29 @@ public:
         // copied like any other.
         if (n <= 0)
             return std::string_view(data_ + start_, 0); // NOLINT(bugprone-string-constructor)
-        auto wanted = static_cast<std::uint32_t>(n);
-        if (wanted < known_)
-            return {data_ + starts_[wanted], starts_[wanted + 1] - separator.size() - starts_[wanted]};
-        // On from the last field whose start is known, keeping the starts
-        // found on the way.
-        std::uint32_t k = known_;
-        std::uint32_t begin = starts_[k];
-        for (;; ++k) {
-            std::uint32_t place = separator_from(begin);
-            if (place == end_)
-                missing(n, begin);
-            std::uint32_t next = place + static_cast<std::uint32_t>(separator.size());
-            if (k + 1 < kept_starts) {
-                starts_[k + 1] = next;
-                known_ = k + 1;
+        // The separators in turn, a mask word at a time: `bits` holds those
+        // of the word at `base` not yet passed.
+        std::uint32_t begin = start_;
+        std::uint32_t base = begin / 64 * 64;
+        std::uint64_t bits = separator_starts_[base / 64] & ~std::uint64_t{0} << begin % 64;
+        for (FieldNumber k = 1;;) {
+            while (bits == 0) {
+                base += 64;
+                if (base >= end_)
+                    missing(n, begin);
+                bits = separator_starts_[base / 64];
             }
-            if (k == wanted)
+            std::uint32_t place = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            // One that starts inside the separator before is none.
+            if (place < begin)
+                continue;
+            if (place >= end_)
+                missing(n, begin);
+            if (k == n)
                 return {data_ + begin, place - begin};
-            begin = next;
+            begin = place + static_cast<std::uint32_t>(separator.size());
+            ++k;
         }
     }
 
@@ -76,16 +80,6 @@ public:
     Record from(std::size_t offset) const;
 
 private:
-    // Where the first separator at or behind `place` starts, or end_.
-    std::uint32_t separator_from(std::uint32_t place) const
-    {
-        std::uint64_t bits = separator_starts_[place / 64] >> (place % 64);
-        if (bits == 0)
-            return separator_in_later_words(place);
-        std::uint32_t found = place + static_cast<std::uint32_t>(__builtin_ctzll(bits));
-        return found < end_ ? found : end_;
-    }
-    std::uint32_t separator_in_later_words(std::uint32_t place) const;
     [[noreturn]] void missing(FieldNumber n, std::uint32_t begin) const;
 
     const char* data_;
@@ -93,11 +87,6 @@ private:
     std::uint32_t start_;
     std::uint32_t end_;
     std::int64_t number_;
-    // starts_[k] is where field k starts, for 1 <= k <= known_; the end of
-    // field known_ is not looked for yet.
-    static constexpr std::uint32_t kept_starts = 16;
-    mutable std::uint32_t known_ = 1;
-    mutable std::uint32_t starts_[kept_starts];
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at
