@@ -1,5 +1,5 @@
-// The kernel of x86-64 machines with AVX2 and BMI2: two 32-byte compares for
-// each of the five. This file alone is compiled for those instructions.
+// The kernel of x86-64 machines with AVX2 and BMI2: 32 bytes a compare.
+// This file alone is compiled for those instructions.
 
 #include <immintrin.h>
 
@@ -11,17 +11,28 @@ namespace cdf {
 void classify_avx2(const char* data, std::size_t size, BlockIndex& index)
 {
     index_block(data, size, index, [](const char* chunk) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32));
-        auto mask_of = [&](char c) {
-            const __m256i wanted = _mm256_set1_epi8(c);
-            auto half = [&](__m256i bytes) {
-                return static_cast<std::uint64_t>(
-                    static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, wanted))));
-            };
-            return half(low) | half(high) << 32;
+        auto is = [](__m256i bytes, char c) { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)); };
+        auto bits = [](__m256i low, __m256i high) {
+            return static_cast<std::uint32_t>(_mm256_movemask_epi8(low))
+                | std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
         };
-        return ChunkMasks{mask_of('\n'), mask_of('\r'), mask_of('"'), mask_of(','), mask_of('\x1a')};
+        __m256i line_feed[2];
+        __m256i separator[2];
+        __m256i rare = _mm256_setzero_si256();
+        for (int half = 0; half < 2; ++half) {
+            // The bytes from here, and those one and two places on.
+            auto load = [&](int offset) {
+                return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32 * half + offset));
+            };
+            const __m256i at = load(0);
+            const __m256i next = load(1);
+            line_feed[half] = is(at, '\n');
+            separator[half] = _mm256_and_si256(_mm256_and_si256(is(at, '"'), is(next, ',')), is(load(2), '"'));
+            rare = _mm256_or_si256(rare,
+                _mm256_or_si256(_mm256_andnot_si256(is(next, '\n'), is(at, '\r')), is(at, '\x1a')));
+        }
+        return ChunkMasks{bits(line_feed[0], line_feed[1]), bits(separator[0], separator[1]),
+            static_cast<std::uint64_t>(!_mm256_testz_si256(rare, rare))};
     });
 }
 

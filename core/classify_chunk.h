@@ -1,11 +1,12 @@
 #pragma once
 
-// The part of classifying that all kernels share: a kernel finds the bit
-// masks of a 64-byte chunk (bit i for byte i), and index_block() turns
-// them into positions. Included by each kernel's source, which is compiled
-// for that kernel's instruction set; the unnamed namespace keeps each copy
-// to its own kernel.
+// The part of classifying that all kernels share: a kernel finds the masks
+// of a 64-byte chunk (bit i for byte i), and index_block() turns them into
+// positions. Included by each kernel's source, which is compiled for that
+// kernel's instruction set; the unnamed namespace keeps each copy to its
+// own kernel.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -14,80 +15,67 @@
 namespace cdf {
 namespace {
 
+// A kernel's masks of one chunk, which it may read two bytes beyond.
 struct ChunkMasks {
     std::uint64_t line_feed;
-    std::uint64_t cr;
-    std::uint64_t quote;
-    std::uint64_t comma;
-    std::uint64_t ctrl_z;
+    // Where a separator "," starts.
+    std::uint64_t separator;
+    // Not zero when the chunk holds a CR that no line feed follows, or a
+    // Ctrl-Z; such a block is looked at again, byte by byte.
+    std::uint64_t rare;
 };
 
-// The masks of the chunk before, for what spans two chunks.
-struct Carry {
-    std::uint64_t cr = 0;
-    std::uint64_t quote = 0;
-    std::uint64_t comma = 0;
-};
-
-inline void push_bits(Positions& positions, std::uint64_t mask, std::uint32_t base)
+// Indexes the line feeds and separators of the block; gives whether it
+// holds anything rare.
+template <class MasksOf>
+bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf masks_of)
 {
-    for (; mask != 0; mask &= mask - 1)
-        positions.push(base + static_cast<std::uint32_t>(std::countr_zero(mask)));
-}
-
-// Indexes the chunk `word` of the block, whose bytes behind `valid` are
-// not the block's; gives false when a Ctrl-Z in it ends the block.
-inline bool index_chunk(
-    ChunkMasks masks, std::uint64_t valid, std::size_t word, Carry& carry, BlockIndex& index)
-{
-    auto base = static_cast<std::uint32_t>(64 * word);
-    bool last = masks.ctrl_z != 0;
-    if (last) {
-        auto stop = static_cast<unsigned>(std::countr_zero(masks.ctrl_z));
-        std::uint64_t before = (std::uint64_t{1} << stop) - 1;
-        masks.line_feed &= before;
-        masks.cr &= before;
-        masks.quote &= before;
-        masks.comma &= before;
-        index.ctrl_z = base + stop;
+    index.line_ends.clear();
+    std::uint64_t rare = 0;
+    auto take = [&](ChunkMasks masks, std::size_t word) {
+        index.separator_starts[word] = masks.separator;
+        index.line_ends.push_bits(masks.line_feed, static_cast<std::uint32_t>(64 * word));
+        rare |= masks.rare;
+    };
+    std::size_t word = 0;
+    for (; 64 * word + 66 <= size; ++word)
+        take(masks_of(data + 64 * word), word);
+    if (std::size_t left = size - 64 * word; left > 0) {
+        // The last bytes, padded with NUL bytes, which are none of the
+        // five; but a line feed stands right behind them, so that a CR that
+        // ends the block is not taken for a stray one: the next read tells.
+        alignas(64) char tail[2 * 64 + 2] = {};
+        std::memcpy(tail, data + 64 * word, left);
+        tail[left] = '\n';
+        for (std::size_t part = 0; 64 * part < left; ++part) {
+            ChunkMasks masks = masks_of(tail + 64 * part);
+            std::size_t valid = std::min<std::size_t>(left - 64 * part, 64);
+            if (valid < 64)
+                masks.line_feed &= (std::uint64_t{1} << valid) - 1;
+            take(masks, word + part);
+        }
     }
-    // A separator ends at i when a quote stands at i - 2, a comma at i - 1
-    // and a quote at i; one that ends in the first two places of a chunk
-    // starts in the chunk before. A CR is stray when the byte after it is
-    // no line feed.
-    std::uint64_t separator_end
-        = masks.quote & (masks.comma << 1 | carry.comma >> 63) & (masks.quote << 2 | carry.quote >> 62);
-    std::uint64_t after_stray_cr = (masks.cr << 1 | carry.cr >> 63) & ~masks.line_feed & valid;
-    carry = {masks.cr, masks.quote, masks.comma};
-
-    index.separator_starts[word] = separator_end >> 2;
-    if (word > 0)
-        index.separator_starts[word - 1] |= separator_end << 62;
-    push_bits(index.line_ends, masks.line_feed, base);
-    push_bits(index.rare, after_stray_cr, base);
-    return !last;
+    index.line_ends.close();
+    return rare != 0;
 }
 
 // Indexes a block with the kernel's `masks_of(const char* chunk)`.
 template <class MasksOf>
 void index_block(const char* data, std::size_t size, BlockIndex& index, MasksOf masks_of)
 {
-    index.line_ends.clear();
     index.rare.clear();
-    index.ctrl_z = size;
-    Carry carry;
-    std::size_t word = 0;
-    bool more = true;
-    for (; more && 64 * word + 64 <= size; ++word)
-        more = index_chunk(masks_of(data + 64 * word), ~std::uint64_t{0}, word, carry, index);
-    if (more && 64 * word < size) {
-        // The last bytes, padded with NUL bytes, which are none of the five.
-        alignas(64) char chunk[64] = {};
-        std::memcpy(chunk, data + 64 * word, size - 64 * word);
-        index_chunk(masks_of(chunk), (std::uint64_t{1} << (size - 64 * word)) - 1, word, carry, index);
+    if (index_chunks(data, size, index, masks_of)) {
+        if (const char* ctrl_z = std::find(data, data + size, '\x1a'); ctrl_z != data + size) {
+            size = static_cast<std::size_t>(ctrl_z - data);
+            index_chunks(data, size, index, masks_of);
+        }
+        const char* end = data + size;
+        for (const char* cr = std::find(data, end, '\r'); cr != end; cr = std::find(cr + 1, end, '\r'))
+            if (cr + 1 < end && cr[1] != '\n')
+                index.rare.push(static_cast<std::uint32_t>(cr + 1 - data));
     }
-    index.line_ends.close();
     index.rare.close();
+    index.ctrl_z = size;
 }
 
 } // namespace

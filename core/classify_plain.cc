@@ -26,7 +26,11 @@ unsigned byte_mask(std::uint64_t word, unsigned char byte)
 void classify_plain(const char* data, std::size_t size, BlockIndex& index)
 {
     index_block(data, size, index, [](const char* chunk) {
-        ChunkMasks masks{};
+        std::uint64_t line_feed = 0;
+        std::uint64_t cr = 0;
+        std::uint64_t quote = 0;
+        std::uint64_t comma = 0;
+        std::uint64_t ctrl_z = 0;
         for (std::size_t i = 0; i < 8; ++i) {
             // Byte k of the chunk's part in bits 8k to 8k + 7.
             std::uint64_t word;
@@ -34,13 +38,19 @@ void classify_plain(const char* data, std::size_t size, BlockIndex& index)
             if constexpr (std::endian::native == std::endian::big)
                 word = __builtin_bswap64(word);
             std::size_t shift = 8 * i;
-            masks.line_feed |= std::uint64_t{byte_mask(word, '\n')} << shift;
-            masks.cr |= std::uint64_t{byte_mask(word, '\r')} << shift;
-            masks.quote |= std::uint64_t{byte_mask(word, '"')} << shift;
-            masks.comma |= std::uint64_t{byte_mask(word, ',')} << shift;
-            masks.ctrl_z |= std::uint64_t{byte_mask(word, 0x1a)} << shift;
+            line_feed |= std::uint64_t{byte_mask(word, '\n')} << shift;
+            cr |= std::uint64_t{byte_mask(word, '\r')} << shift;
+            quote |= std::uint64_t{byte_mask(word, '"')} << shift;
+            comma |= std::uint64_t{byte_mask(word, ',')} << shift;
+            ctrl_z |= std::uint64_t{byte_mask(word, 0x1a)} << shift;
         }
-        return masks;
+        // The masks one and two places on take their last bits from the
+        // two bytes behind the chunk.
+        auto is = [&](std::size_t i, char c) { return std::uint64_t{chunk[i] == c}; };
+        std::uint64_t next_line_feed = line_feed >> 1 | is(64, '\n') << 63;
+        std::uint64_t next_comma = comma >> 1 | is(64, ',') << 63;
+        std::uint64_t after_next_quote = quote >> 2 | is(64, '"') << 62 | is(65, '"') << 63;
+        return ChunkMasks{line_feed, quote & next_comma & after_next_quote, (cr & ~next_line_feed) | ctrl_z};
     });
 }
 
