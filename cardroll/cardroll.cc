@@ -63,14 +63,15 @@ void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Record work = record.from(data_start);
     out.write(card.start);
+    cdf::Line line(out);
     for (std::size_t i = 0; i < card.slots.size(); ++i) {
         std::string_view field = work.field(card.slots[i]);
         if (field.empty())
             continue;
         if (i != 1)
-            out.write_within_line("   ");
-        out.write_field(field);
-        out.end_line();
+            line.text("   ");
+        line.field(field);
+        line.end();
     }
 }
 
@@ -80,7 +81,7 @@ void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
     if (record.text().front() == 'D') {
         write_card(out, record, card);
     } else {
-        out.write_within_line("   | ");
+        cdf::Line(out).text("   | ");
         out.write(from(record.text(), continuation_start));
     }
 }

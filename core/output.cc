@@ -42,24 +42,17 @@ void Output::use_platform_line_ends()
 
 void Output::write(std::string_view text)
 {
+    Line line(*this);
     for (;;) {
         std::size_t lf = text.find('\n');
         if (lf == std::string_view::npos) {
-            put(text);
+            line.text(text);
             return;
         }
-        put(text.substr(0, lf));
-        end_line();
+        line.text(text.substr(0, lf));
+        line.end();
         text.remove_prefix(lf + 1);
     }
-}
-
-void Output::write_blanks(std::size_t count)
-{
-    static constexpr std::string_view blanks = "                                ";
-    for (; count > blanks.size(); count -= blanks.size())
-        put(blanks);
-    put(blanks.substr(0, count));
 }
 
 void Output::put_slowly(std::string_view bytes)
@@ -72,6 +65,16 @@ void Output::put_slowly(std::string_view bytes)
         used_ += count;
         bytes.remove_prefix(count);
     }
+}
+
+void Line::put_slowly(std::string_view bytes)
+{
+    char* buffer = out_.buffer_.get();
+    out_.used_ = static_cast<std::size_t>(cursor_ - buffer);
+    // Should the write fail, the Output has no bytes left to hand back.
+    cursor_ = buffer;
+    out_.put_slowly(bytes);
+    cursor_ = buffer + out_.used_;
 }
 
 void Output::flush()

@@ -26,51 +26,13 @@ public:
 
     // Writes a text, its line feeds as the stream's line ends.
     void write(std::string_view text);
-    // Writes bytes that hold no line feed as they are.
-    void write_within_line(std::string_view bytes)
-    {
-        assert(bytes.find('\n') == std::string_view::npos);
-        put(bytes);
-    }
-    // Writes a field text of a record (which holds no line feed), copying
-    // a fixed `field_copy` bytes where it is no longer: the text must be
-    // followed by that many readable bytes, as record texts are.
-    void write_field(std::string_view field)
-    {
-        assert(field.find('\n') == std::string_view::npos);
-        if (field.size() <= field_copy && capacity_ - used_ >= field_copy) {
-            std::memcpy(buffer_.get() + used_, field.data(), field_copy);
-            used_ += field.size();
-        } else {
-            put(field);
-        }
-    }
-    void end_line()
-    {
-        if (capacity_ - used_ >= sizeof line_end_) {
-            std::memcpy(buffer_.get() + used_, line_end_, sizeof line_end_);
-            used_ += line_end_size_;
-        } else {
-            put({line_end_, line_end_size_});
-        }
-    }
-
-    static constexpr std::size_t field_copy = 64;
-    void write_blanks(std::size_t count);
     void flush();
     // Flushes and closes the stream; a failure of either throws Failure.
     void close();
 
 private:
-    void put(std::string_view bytes)
-    {
-        if (bytes.size() <= capacity_ - used_) {
-            std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
-            used_ += bytes.size();
-        } else {
-            put_slowly(bytes);
-        }
-    }
+    friend class Line;
+
     void put_slowly(std::string_view bytes);
 
     int fd_;
@@ -82,6 +44,81 @@ private:
     char line_end_[2] = {'\r', '\n'};
     std::size_t line_end_size_ = 2;
     bool failed_ = false;
+};
+
+// A line, or a stretch of one, written to an Output. Its cursor is its
+// own, so that it can stay in registers while bytes are stored behind it;
+// the bytes go to the Output when the Line ends, by any path. While a Line
+// is open, nothing else writes to its Output.
+class Line {
+public:
+    explicit Line(Output& out)
+        : out_(out),
+          cursor_(out.buffer_.get() + out.used_),
+          limit_(out.buffer_.get() + out.capacity_),
+          line_end_size_(out.line_end_size_)
+    {
+        std::memcpy(line_end_, out.line_end_, sizeof line_end_);
+    }
+    ~Line() { out_.used_ = static_cast<std::size_t>(cursor_ - out_.buffer_.get()); }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    // Bytes that hold no line feed, as they are.
+    void text(std::string_view bytes)
+    {
+        assert(bytes.find('\n') == std::string_view::npos);
+        if (bytes.size() <= room()) {
+            std::memcpy(cursor_, bytes.data(), bytes.size());
+            cursor_ += bytes.size();
+        } else {
+            put_slowly(bytes);
+        }
+    }
+    // A field text of a record, which holds no line feed, copied a fixed
+    // `field_copy` bytes where it is no longer: the text must be followed
+    // by that many readable bytes, as record texts are.
+    void field(std::string_view field)
+    {
+        assert(field.find('\n') == std::string_view::npos);
+        if (field.size() <= field_copy && room() >= field_copy) {
+            std::memcpy(cursor_, field.data(), field_copy);
+            cursor_ += field.size();
+        } else {
+            put_slowly(field);
+        }
+    }
+    void blanks(std::size_t count)
+    {
+        static constexpr std::string_view some = "                                ";
+        for (; count > some.size(); count -= some.size())
+            text(some);
+        text(some.substr(0, count));
+    }
+    // The stream's line end.
+    void end()
+    {
+        if (room() >= sizeof line_end_) {
+            std::memcpy(cursor_, line_end_, sizeof line_end_);
+            cursor_ += line_end_size_;
+        } else {
+            put_slowly({line_end_, line_end_size_});
+        }
+    }
+
+    static constexpr std::size_t field_copy = 64;
+
+private:
+    std::size_t room() const { return static_cast<std::size_t>(limit_ - cursor_); }
+    void put_slowly(std::string_view bytes);
+
+    Output& out_;
+    // The bytes of the stream not yet written end at cursor_, and
+    // cursor_ <= limit_, the end of the Output's buffer.
+    char* cursor_;
+    char* limit_;
+    char line_end_[2];
+    std::size_t line_end_size_;
 };
 
 } // namespace cdf

@@ -38,7 +38,7 @@ TEST(Output, WritesLineFeedsAsCrLf)
                           out.write("a\nb");
                           out.write("\n\n");
                           out.write(std::string_view("\0\r\a", 3));
-                          out.write_blanks(40);
+                          cdf::Line(out).blanks(40);
                           out.write("|");
                       },
                       capacity),

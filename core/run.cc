@@ -77,10 +77,11 @@ void Run::list_fields(const std::string& name, const About& about)
     for (FieldNumber n = 1;; ++n) {
         out.write(format("%i: ", n));
         try {
-            out.write_within_line(record.field(n));
-            out.end_line();
+            Line line(out);
+            line.text(record.field(n));
+            line.end();
         } catch (const MissingField& last) {
-            out.write_within_line(last.rest.substr(0, last.rest.find('\n')));
+            out.write(last.rest.substr(0, last.rest.find('\n')));
             out.write("   (the last field, which can't be taken)\n");
             return;
         }

@@ -15,7 +15,7 @@ namespace cdf {
 
 // A field text of a record is written with a copy of a fixed size, which
 // may read on into the bytes behind it.
-static_assert(Input::slack >= Output::field_copy);
+static_assert(Input::slack >= Line::field_copy);
 
 inline constexpr std::string_view version = CDF_VERSION;
 inline constexpr std::string_view year = "2002";

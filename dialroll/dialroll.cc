@@ -66,16 +66,16 @@ bool is_phone_separator(char c)
 
 // Writes the phone text without its separators, a run of the other
 // characters at a time.
-void write_cleaned(cdf::Output& out, std::string_view phone)
+void write_cleaned(cdf::Line& line, std::string_view phone)
 {
     std::size_t run = 0;
     for (std::size_t i = 0; i < phone.size(); ++i) {
         if (is_phone_separator(phone[i])) {
-            out.write_field(phone.substr(run, i - run));
+            line.field(phone.substr(run, i - run));
             run = i + 1;
         }
     }
-    out.write_field(phone.substr(run));
+    line.field(phone.substr(run));
 }
 
 // The phone list's line of a record: the first phone text that is not
@@ -91,10 +91,11 @@ void write_phone_line(cdf::Output& out, const cdf::Record& record, const Columns
     }
     if (phone.empty())
         return;
-    write_cleaned(out, phone);
-    out.write_within_line("|");
-    out.write_field(name);
-    out.end_line();
+    cdf::Line line(out);
+    write_cleaned(line, phone);
+    line.text("|");
+    line.field(name);
+    line.end();
 }
 
 int dialroll(cdf::Run& run, int argc, char* argv[])

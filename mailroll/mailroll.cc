@@ -65,11 +65,12 @@ void write_usage(cdf::Output& out)
 
 void write_address(cdf::Output& out, std::string_view name, std::string_view email)
 {
-    out.write_field(name);
-    out.write_within_line(" <");
-    out.write_field(email);
-    out.write_within_line(">");
-    out.end_line();
+    cdf::Line line(out);
+    line.field(name);
+    line.text(" <");
+    line.field(email);
+    line.text(">");
+    line.end();
 }
 
 // The phone list's line of a record: the phone text, blanks to column 25,
@@ -80,13 +81,14 @@ void write_phone_line(cdf::Output& out, const cdf::Record& record, const Columns
     std::string_view phone = record.field(columns.phone);
     if (phone.empty())
         return;
-    out.write_field(phone);
+    cdf::Line line(out);
+    line.field(phone);
     if (phone.size() < phone_column_width)
-        out.write_blanks(phone_column_width - phone.size());
-    out.write_within_line("| ");
-    out.write_field(name);
-    out.write_within_line(" ");
-    out.end_line();
+        line.blanks(phone_column_width - phone.size());
+    line.text("| ");
+    line.field(name);
+    line.text(" ");
+    line.end();
 }
 
 void write_email_line(cdf::Output& out, const cdf::Record& record, const Columns& columns)
