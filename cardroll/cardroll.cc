@@ -62,8 +62,8 @@ struct Card {
 void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Record work = record.from(data_start);
-    out.write(card.start);
     cdf::Line line(out);
+    line.lines(card.start);
     for (std::size_t i = 0; i < card.slots.size(); ++i) {
         std::string_view field = work.field(card.slots[i]);
         if (field.empty())
@@ -81,8 +81,9 @@ void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
     if (record.text().front() == 'D') {
         write_card(out, record, card);
     } else {
-        cdf::Line(out).text("   | ");
-        out.write(from(record.text(), continuation_start));
+        cdf::Line line(out);
+        line.text("   | ");
+        line.lines(from(record.text(), continuation_start));
     }
 }
 

@@ -29,7 +29,7 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
       index_(record_max + block_size_),
       next_rare_(index_.rare.begin()),
       aside_(new char[record_max + slack]()),
-      aside_separators_(new std::uint64_t[record_max / 64 + 1])
+      aside_separators_(new std::uint64_t[record_max / 64 + 1]())
 {
     struct stat status;
     if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode))) {

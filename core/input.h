@@ -105,7 +105,7 @@ private:
     std::unique_ptr<char[]> aside_;
     std::unique_ptr<std::uint64_t[]> aside_separators_;
 
-    Record record_{nullptr, 0, 0, nullptr, 0};
+    Record record_{aside_.get(), 0, 0, aside_separators_.get(), 0};
     std::int64_t lines_ = 0;
     bool ended_ = false;
     bool at_start_ = true;

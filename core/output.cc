@@ -42,17 +42,7 @@ void Output::use_platform_line_ends()
 
 void Output::write(std::string_view text)
 {
-    Line line(*this);
-    for (;;) {
-        std::size_t lf = text.find('\n');
-        if (lf == std::string_view::npos) {
-            line.text(text);
-            return;
-        }
-        line.text(text.substr(0, lf));
-        line.end();
-        text.remove_prefix(lf + 1);
-    }
+    Line(*this).lines(text);
 }
 
 void Output::put_slowly(std::string_view bytes)
@@ -64,6 +54,18 @@ void Output::put_slowly(std::string_view bytes)
         std::memcpy(buffer_.get() + used_, bytes.data(), count);
         used_ += count;
         bytes.remove_prefix(count);
+    }
+}
+
+void Line::lines(std::string_view text)
+{
+    for (char c : text) {
+        if (c == '\n')
+            end();
+        else if (room() > 0)
+            *cursor_++ = c;
+        else
+            put_slowly({&c, 1});
     }
 }
 

@@ -64,6 +64,8 @@ public:
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 
+    // A text whose line feeds end lines.
+    void lines(std::string_view text);
     // Bytes that hold no line feed, as they are.
     void text(std::string_view bytes)
     {

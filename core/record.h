@@ -50,29 +50,31 @@ public:
         // copied like any other.
         if (n <= 0)
             return std::string_view(data_ + start_, 0); // NOLINT(bugprone-string-constructor)
-        // The separators in turn, a mask word at a time: `bits` holds those
-        // of the word at `base` not yet passed.
-        std::uint32_t begin = start_;
-        std::uint32_t base = begin / 64 * 64;
-        std::uint64_t bits = separator_starts_[base / 64] & ~std::uint64_t{0} << begin % 64;
-        for (FieldNumber k = 1;;) {
-            while (bits == 0) {
-                base += 64;
-                if (base >= end_)
-                    missing(n, begin);
-                bits = separator_starts_[base / 64];
+        // The separators in turn, a mask word at a time, on from the field
+        // after the one found last when that comes no later than n.
+        if (n < walk_.field)
+            walk_ = start_of_walk();
+        Walk walk = walk_;
+        for (;;) {
+            while (walk.bits == 0) {
+                walk.base += 64;
+                if (walk.base >= end_)
+                    missing(n, walk.begin);
+                walk.bits = separator_starts_[walk.base / 64];
             }
-            std::uint32_t place = base + static_cast<std::uint32_t>(std::countr_zero(bits));
-            bits &= bits - 1;
+            std::uint32_t place = walk.base + static_cast<std::uint32_t>(std::countr_zero(walk.bits));
+            walk.bits &= walk.bits - 1;
             // One that starts inside the separator before is none.
-            if (place < begin)
+            if (place < walk.begin)
                 continue;
             if (place >= end_)
-                missing(n, begin);
-            if (k == n)
+                missing(n, walk.begin);
+            std::uint32_t begin = walk.begin;
+            walk.begin = place + static_cast<std::uint32_t>(separator.size());
+            if (walk.field++ == n) {
+                walk_ = walk;
                 return {data_ + begin, place - begin};
-            begin = place + static_cast<std::uint32_t>(separator.size());
-            ++k;
+            }
         }
     }
 
@@ -80,6 +82,19 @@ public:
     Record from(std::size_t offset) const;
 
 private:
+    // Where a walk over the separators stands: field `field` starts at
+    // `begin`, and `bits` holds the separators of the mask word at `base`
+    // not yet passed.
+    struct Walk {
+        FieldNumber field;
+        std::uint32_t begin;
+        std::uint32_t base;
+        std::uint64_t bits;
+    };
+    Walk start_of_walk() const
+    {
+        return {1, start_, start_ / 64 * 64, separator_starts_[start_ / 64] & ~std::uint64_t{0} << start_ % 64};
+    }
     [[noreturn]] void missing(FieldNumber n, std::uint32_t begin) const;
 
     const char* data_;
@@ -87,6 +102,7 @@ private:
     std::uint32_t start_;
     std::uint32_t end_;
     std::int64_t number_;
+    mutable Walk walk_ = start_of_walk();
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at
