@@ -10,8 +10,15 @@ Record Record::from(std::size_t offset) const
     return {data_, start, end_, separator_starts_, number_};
 }
 
-void Record::missing(FieldNumber n, std::uint32_t begin) const
+void Record::missing(FieldNumber n) const
 {
+    // The field that lacks a separator: the first whose next separator
+    // starts behind the text.
+    std::uint32_t begin = start_;
+    for (std::uint32_t place = begin; place < end_; ++place) {
+        if (place >= begin && (separator_starts_[place / 64] >> place % 64 & 1) != 0)
+            begin = place + static_cast<std::uint32_t>(separator.size());
+    }
     throw MissingField{n, {data_ + begin, end_ - begin}, number_};
 }
 

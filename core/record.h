@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -51,15 +54,18 @@ public:
         if (n <= 0)
             return std::string_view(data_ + start_, 0); // NOLINT(bugprone-string-constructor)
         // The separators in turn, a mask word at a time, on from the field
-        // after the one found last when that comes no later than n.
+        // after the one found last when that comes no later than n. Those
+        // behind the text are not looked for on the way: a field that ends
+        // there is missing, and missing() tells which one lacks its
+        // separator.
         if (n < walk_.field)
             walk_ = start_of_walk();
         Walk walk = walk_;
-        for (;;) {
+        for (int left = n - walk.field;;) {
             while (walk.bits == 0) {
                 walk.base += 64;
                 if (walk.base >= end_)
-                    missing(n, walk.begin);
+                    missing(n);
                 walk.bits = separator_starts_[walk.base / 64];
             }
             std::uint32_t place = walk.base + static_cast<std::uint32_t>(std::countr_zero(walk.bits));
@@ -67,11 +73,12 @@ public:
             // One that starts inside the separator before is none.
             if (place < walk.begin)
                 continue;
-            if (place >= end_)
-                missing(n, walk.begin);
             std::uint32_t begin = walk.begin;
             walk.begin = place + static_cast<std::uint32_t>(separator.size());
-            if (walk.field++ == n) {
+            if (left-- == 0) {
+                if (place >= end_)
+                    missing(n);
+                walk.field = n + 1;
                 walk_ = walk;
                 return {data_ + begin, place - begin};
             }
@@ -86,7 +93,7 @@ private:
     // `begin`, and `bits` holds the separators of the mask word at `base`
     // not yet passed.
     struct Walk {
-        FieldNumber field;
+        int field;
         std::uint32_t begin;
         std::uint32_t base;
         std::uint64_t bits;
@@ -95,7 +102,8 @@ private:
     {
         return {1, start_, start_ / 64 * 64, separator_starts_[start_ / 64] & ~std::uint64_t{0} << start_ % 64};
     }
-    [[noreturn]] void missing(FieldNumber n, std::uint32_t begin) const;
+    // Throws MissingField for field `n`, which ends behind the text.
+    [[noreturn]] void missing(FieldNumber n) const;
 
     const char* data_;
     const std::uint64_t* separator_starts_;
@@ -103,6 +111,42 @@ private:
     std::uint32_t end_;
     std::int64_t number_;
     mutable Walk walk_ = start_of_walk();
+};
+
+// Fields chosen by number, to be taken from record after record: of
+// each, as Record::field gives them when asked for in the order chosen,
+// but found in one walk. When some are missing, so is every field behind
+// them, and the MissingField is that of the first chosen that field()
+// would throw for.
+template <std::size_t N> class Fields {
+public:
+    explicit Fields(const std::array<FieldNumber, N>& numbers) : numbers_(numbers)
+    {
+        std::iota(order_.begin(), order_.end(), std::size_t{0});
+        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+    }
+
+    std::array<std::string_view, N> of(const Record& record) const
+    {
+        std::array<std::string_view, N> found;
+        try {
+            for (std::size_t i : order_)
+                found[i] = record.field(numbers_[i]);
+        } catch (MissingField& missing) {
+            for (FieldNumber n : numbers_) {
+                if (n >= missing.number) {
+                    missing.number = n;
+                    throw;
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    std::array<FieldNumber, N> numbers_;
+    // The places in numbers_ in the order of their numbers.
+    std::array<std::size_t, N> order_;
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,50 @@ TEST(Record, FieldsCountFromAnOffset)
     EXPECT_EQ(field_from("D\",\",\"a\",\"", 1, 2), ",\"a");
     EXPECT_EQ(field_from("ab", 3, 1), "missing ");
     EXPECT_EQ(field_from("ab", 3, 0), "");
+}
+
+TEST(Record, FieldsInAnyOrderAreThoseOfAFreshRecord)
+{
+    // Long enough that the walk crosses mask words, with an overlapping
+    // separator on the way.
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += std::to_string(i * 7) + (i == 20 ? "\",\",\"" : "\",\"");
+    text += "end\n";
+    std::vector<std::uint64_t> separator_starts;
+    cdf::Record record = cdf::record_of_text(text, separator_starts, 1);
+    for (cdf::FieldNumber n : {3, 1, 1, 2, 40, 39, 41, 17, 0, 22, 21, 5, 42}) {
+        std::string fresh = field_from(text, 0, n);
+        try {
+            EXPECT_EQ(record.field(n), fresh) << "field " << n;
+        } catch (const cdf::MissingField& missing) {
+            EXPECT_EQ("missing " + std::string(missing.rest), fresh) << "field " << n;
+        }
+    }
+}
+
+// The numbers of Fields::of() over `text`, or the number it throws for.
+std::string fields_of(std::string_view text, const std::array<cdf::FieldNumber, 3>& numbers)
+{
+    std::vector<std::uint64_t> separator_starts;
+    try {
+        auto found = cdf::Fields<3>(numbers).of(cdf::record_of_text(text, separator_starts, 1));
+        return std::string(found[0]) + "|" + std::string(found[1]) + "|" + std::string(found[2]);
+    } catch (const cdf::MissingField& missing) {
+        return "missing " + std::to_string(missing.number) + ": " + std::string(missing.rest);
+    }
+}
+
+TEST(Fields, AreFoundAsFieldInTheirOrderWouldFindThem)
+{
+    const std::string_view text = "a\",\"b\",\"c\",\"d\n";
+    EXPECT_EQ(fields_of(text, {3, 2, 1}), "c|b|a");
+    EXPECT_EQ(fields_of(text, {2, 0, 2}), "b||b");
+    // Fields 4 and 5 are missing: the first of them in the order chosen is
+    // the one reported.
+    EXPECT_EQ(fields_of(text, {5, 1, 4}), "missing 5: d\n");
+    EXPECT_EQ(fields_of(text, {4, 5, 1}), "missing 4: d\n");
+    EXPECT_EQ(fields_of(text, {1, 6, 4}), "missing 6: d\n");
 }
 
 } // namespace

@@ -99,12 +99,14 @@ void write_email_line(cdf::Output& out, const cdf::Record& record, const Columns
         write_address(out, name, email);
 }
 
+// The category, the e-mail address and the name, in the order they are
+// looked for.
+using CategoryFields = cdf::Fields<3>;
+
 void write_category_line(
-    cdf::Output& out, const cdf::Record& record, const Columns& columns, std::string_view wanted)
+    cdf::Output& out, const cdf::Record& record, const CategoryFields& fields, std::string_view wanted)
 {
-    std::string_view category = record.field(columns.category);
-    std::string_view email = record.field(columns.email);
-    std::string_view name = record.field(columns.name);
+    auto [category, email, name] = fields.of(record);
     if (!email.empty() && category.find(wanted) != std::string_view::npos)
         write_address(out, name, email);
 }
@@ -153,8 +155,9 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
     }
     if (columns.category != 0) {
         run.note("Category check ENABLED, creating distribution list compatible output!\n");
+        CategoryFields fields({columns.category, columns.email, columns.name});
         cdf::for_each_record(input, reading,
-            [&](const cdf::Record& record) { write_category_line(run.out, record, columns, wanted); });
+            [&](const cdf::Record& record) { write_category_line(run.out, record, fields, wanted); });
     }
     if (columns.phone == 0 && columns.email == 0)
         run.note("MAILROLL:\a\nNothing to do, no column for email or phone number given!\n\n");
