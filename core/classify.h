@@ -21,35 +21,20 @@ const char* kernel_name(Kernel kernel);
 class Positions {
 public:
     static constexpr std::uint32_t sentinel = UINT32_MAX;
-    // Positions that push_bits() may write beyond the last one, and then
-    // take back.
-    static constexpr std::size_t spare = 4;
 
     // Room for `capacity` positions.
     explicit Positions(std::size_t capacity)
-        : positions_(new std::uint32_t[capacity + spare + 1]), end_(positions_.get())
+        : positions_(new std::uint32_t[capacity + 1]), end_(positions_.get())
     {
         *end_ = sentinel;
     }
     void clear() { end_ = positions_.get(); }
     void push(std::uint32_t position) { *end_++ = position; }
-    // Pushes base + i for each bit i of `mask`, lowest first. Most masks
-    // have a few bits, so the first four are written whatever their
-    // number, without a branch that depends on it.
+    // Pushes base + i for each bit i of `mask`, lowest first.
     void push_bits(std::uint64_t mask, std::uint32_t base)
     {
-        auto count = static_cast<std::size_t>(std::popcount(mask));
-        for (std::size_t i = 0; i < spare; ++i) {
-            // The top bit keeps the count of zeros from testing for an
-            // empty mask; what it gives for one lies behind `count`.
-            end_[i] = base + static_cast<std::uint32_t>(std::countr_zero(mask | std::uint64_t{1} << 63));
-            mask &= mask - 1;
-        }
-        for (std::size_t i = spare; i < count; ++i) {
-            end_[i] = base + static_cast<std::uint32_t>(std::countr_zero(mask));
-            mask &= mask - 1;
-        }
-        end_ += count;
+        for (; mask != 0; mask &= mask - 1)
+            push(base + static_cast<std::uint32_t>(std::countr_zero(mask)));
     }
     // Puts the sentinel behind the last position pushed.
     void close() { *end_ = sentinel; }
