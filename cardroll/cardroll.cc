@@ -54,8 +54,9 @@ std::string_view from(std::string_view text, std::size_t start)
 // What opens every card, and the slots: the field numbers of a card in
 // the order written.
 struct Card {
-    // "\nDELIMITER ": it ends the line before and opens the card's first.
-    std::string start;
+    // "DELIMITER ", split at the line feeds it may hold; each piece ends
+    // the line before and opens one.
+    std::vector<std::string> opening;
     std::vector<FieldNumber> slots;
 };
 
@@ -63,7 +64,10 @@ void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Record work = record.from(data_start);
     cdf::Line line(out);
-    line.lines(card.start);
+    for (const std::string& piece : card.opening) {
+        line.end();
+        line.text(piece);
+    }
     for (std::size_t i = 0; i < card.slots.size(); ++i) {
         std::string_view field = work.field(card.slots[i]);
         if (field.empty())
@@ -103,7 +107,15 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
         return run.answer(*command, {"CARDROLL", help_text, cdf::Reading::keep_first, data_start});
     const auto& operands = command->operands;
     std::string input_name = operands[0];
-    Card card{cdf::format("\n%s ", operands[1]), {}};
+    Card card;
+    std::string_view delimiter = operands[1];
+    for (std::string opening = cdf::format("%s ", delimiter);;) {
+        std::size_t lf = opening.find('\n');
+        card.opening.push_back(opening.substr(0, lf));
+        if (lf == std::string::npos)
+            break;
+        opening.erase(0, lf + 1);
+    }
     // Slot 0 is the delimiter's own number, 0 unless it begins with digits.
     for (std::size_t i = 1; i < operands.size(); ++i)
         card.slots.push_back(cdf::column_number(operands[i]));

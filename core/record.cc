@@ -4,12 +4,6 @@
 
 namespace cdf {
 
-Record Record::from(std::size_t offset) const
-{
-    auto start = static_cast<std::uint32_t>(std::min<std::size_t>(end_, start_ + offset));
-    return {data_, start, end_, separator_starts_, number_};
-}
-
 void Record::missing(FieldNumber n) const
 {
     // The field that lacks a separator: the first whose next separator

@@ -86,7 +86,11 @@ public:
     }
 
     // The same record with its fields counted from `offset` on.
-    Record from(std::size_t offset) const;
+    Record from(std::size_t offset) const
+    {
+        auto start = static_cast<std::uint32_t>(std::min<std::size_t>(end_, start_ + offset));
+        return {data_, start, end_, separator_starts_, number_};
+    }
 
 private:
     // Where a walk over the separators stands: field `field` starts at
