@@ -65,18 +65,16 @@ void Line::lines(std::string_view text)
         else if (room() > 0)
             *cursor_++ = c;
         else
-            put_slowly({&c, 1});
+            slowly({&c, 1});
     }
 }
 
-void Line::put_slowly(std::string_view bytes)
+char* Line::put_slowly(Output& out, char* cursor, std::string_view bytes)
 {
-    char* buffer = out_.buffer_.get();
-    out_.used_ = static_cast<std::size_t>(cursor_ - buffer);
-    // Should the write fail, the Output has no bytes left to hand back.
-    cursor_ = buffer;
-    out_.put_slowly(bytes);
-    cursor_ = buffer + out_.used_;
+    char* buffer = out.buffer_.get();
+    out.used_ = static_cast<std::size_t>(cursor - buffer);
+    out.put_slowly(bytes);
+    return buffer + out.used_;
 }
 
 void Output::flush()

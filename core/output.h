@@ -74,7 +74,7 @@ public:
             std::memcpy(cursor_, bytes.data(), bytes.size());
             cursor_ += bytes.size();
         } else {
-            put_slowly(bytes);
+            slowly(bytes);
         }
     }
     // A field text of a record, which holds no line feed, copied a fixed
@@ -87,7 +87,7 @@ public:
             std::memcpy(cursor_, field.data(), field_copy);
             cursor_ += field.size();
         } else {
-            put_slowly(field);
+            slowly(field);
         }
     }
     void blanks(std::size_t count)
@@ -104,7 +104,7 @@ public:
             std::memcpy(cursor_, line_end_, sizeof line_end_);
             cursor_ += line_end_size_;
         } else {
-            put_slowly({line_end_, line_end_size_});
+            slowly({out_.line_end_, out_.line_end_size_});
         }
     }
 
@@ -112,7 +112,19 @@ public:
 
 private:
     std::size_t room() const { return static_cast<std::size_t>(limit_ - cursor_); }
-    void put_slowly(std::string_view bytes);
+    // Writes bytes that don't fit, through the Output. The work is done by
+    // a function that gets no pointer to the Line, so that the Line stays
+    // out of memory.
+    void slowly(std::string_view bytes)
+    {
+        char* cursor = cursor_;
+        // Should the write fail, the Output has no bytes left to hand back.
+        cursor_ = out_.buffer_.get();
+        cursor_ = put_slowly(out_, cursor, bytes);
+    }
+    // Hands the bytes before `cursor` to `out`, writes `bytes` and gives
+    // the cursor behind them.
+    static char* put_slowly(Output& out, char* cursor, std::string_view bytes);
 
     Output& out_;
     // The bytes of the stream not yet written end at cursor_, and

@@ -65,7 +65,7 @@ public:
             while (walk.bits == 0) {
                 walk.base += 64;
                 if (walk.base >= end_)
-                    missing(n);
+                    missing(*this, n);
                 walk.bits = separator_starts_[walk.base / 64];
             }
             std::uint32_t place = walk.base + static_cast<std::uint32_t>(std::countr_zero(walk.bits));
@@ -77,7 +77,7 @@ public:
             walk.begin = place + static_cast<std::uint32_t>(separator.size());
             if (left-- == 0) {
                 if (place >= end_)
-                    missing(n);
+                    missing(*this, n);
                 walk.field = n + 1;
                 walk_ = walk;
                 return {data_ + begin, place - begin};
@@ -106,8 +106,10 @@ private:
     {
         return {1, start_, start_ / 64 * 64, separator_starts_[start_ / 64] & ~std::uint64_t{0} << start_ % 64};
     }
-    // Throws MissingField for field `n`, which ends behind the text.
-    [[noreturn]] void missing(FieldNumber n) const;
+    // Throws MissingField for field `n` of `record`, which ends behind the
+    // text. It takes a copy, so that no record's address escapes the walk
+    // and its members can stay in registers.
+    [[noreturn]] static void missing(Record record, FieldNumber n);
 
     const char* data_;
     const std::uint64_t* separator_starts_;
