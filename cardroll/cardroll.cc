@@ -85,9 +85,8 @@ void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
     if (record.text().front() == 'D') {
         write_card(out, record, card);
     } else {
-        cdf::Line line(out);
-        line.text("   | ");
-        line.lines(from(record.text(), continuation_start));
+        cdf::Line(out).text("   | ");
+        out.write(from(record.text(), continuation_start));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <numeric>
 #include <string_view>
@@ -116,7 +117,8 @@ private:
     std::uint32_t start_;
     std::uint32_t end_;
     std::int64_t number_;
-    mutable Walk walk_ = start_of_walk();
+    // No walk yet: whatever field is asked for, the walk starts afresh.
+    mutable Walk walk_{INT_MAX, 0, 0, 0};
 };
 
 // Fields chosen by number, to be taken from record after record: of
