@@ -95,7 +95,32 @@ public:
         static constexpr std::string_view some = "                                ";
         for (; count > some.size(); count -= some.size())
             text(some);
-        text(some.substr(0, count));
+        // A fixed copy, as a field's.
+        if (room() >= some.size()) {
+            std::memcpy(cursor_, some.data(), some.size());
+            cursor_ += count;
+        } else {
+            slowly(some.substr(0, count));
+        }
+    }
+    // Bytes that hold no line feed, without those for which `drop` holds.
+    // Each byte is stored, and the cursor moves on only behind those kept,
+    // so that there is no branch on what they are.
+    template <class Drop> void text_without(std::string_view bytes, Drop drop)
+    {
+        assert(bytes.find('\n') == std::string_view::npos);
+        if (room() < bytes.size()) {
+            for (char c : bytes)
+                if (!drop(c))
+                    slowly({&c, 1});
+            return;
+        }
+        char* to = cursor_;
+        for (char c : bytes) {
+            *to = c;
+            to += !drop(c);
+        }
+        cursor_ = to;
     }
     // The stream's line end.
     void end()

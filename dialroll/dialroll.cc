@@ -5,6 +5,7 @@
 #include "dialroll.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -59,23 +60,12 @@ void write_usage(cdf::Output& out)
         cdf::banner("DIALROLL", cdf::NameComma::follows)));
 }
 
+// Whether a byte is one of " \t-/.", by a bit test rather than branches.
 bool is_phone_separator(char c)
 {
-    return c == ' ' || c == '\t' || c == '-' || c == '/' || c == '.';
-}
-
-// Writes the phone text without its separators, a run of the other
-// characters at a time.
-void write_cleaned(cdf::Line& line, std::string_view phone)
-{
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < phone.size(); ++i) {
-        if (is_phone_separator(phone[i])) {
-            line.field(phone.substr(run, i - run));
-            run = i + 1;
-        }
-    }
-    line.field(phone.substr(run));
+    constexpr std::uint64_t separators = 1ULL << ' ' | 1ULL << '\t' | 1ULL << '-' | 1ULL << '/' | 1ULL << '.';
+    auto byte = static_cast<unsigned char>(c);
+    return (byte < 64) & ((separators >> (byte & 63)) & 1);
 }
 
 // The phone list's line of a record: the first phone text that is not
@@ -92,7 +82,7 @@ void write_phone_line(cdf::Output& out, const cdf::Record& record, const Columns
     if (phone.empty())
         return;
     cdf::Line line(out);
-    write_cleaned(line, phone);
+    line.text_without(phone, is_phone_separator);
     line.text("|");
     line.field(name);
     line.end();
