@@ -66,7 +66,7 @@ public:
             while (walk.bits == 0) {
                 walk.base += 64;
                 if (walk.base >= end_)
-                    missing(*this, n);
+                    missing(data_, separator_starts_, start_, end_, number_, n);
                 walk.bits = separator_starts_[walk.base / 64];
             }
             std::uint32_t place = walk.base + static_cast<std::uint32_t>(std::countr_zero(walk.bits));
@@ -78,7 +78,7 @@ public:
             walk.begin = place + static_cast<std::uint32_t>(separator.size());
             if (left-- == 0) {
                 if (place >= end_)
-                    missing(*this, n);
+                    missing(data_, separator_starts_, start_, end_, number_, n);
                 walk.field = n + 1;
                 walk_ = walk;
                 return {data_ + begin, place - begin};
@@ -107,10 +107,11 @@ private:
     {
         return {1, start_, start_ / 64 * 64, separator_starts_[start_ / 64] & ~std::uint64_t{0} << start_ % 64};
     }
-    // Throws MissingField for field `n` of `record`, which ends behind the
-    // text. It takes a copy, so that no record's address escapes the walk
-    // and its members can stay in registers.
-    [[noreturn]] static void missing(Record record, FieldNumber n);
+    // Throws MissingField for field `n`, which ends behind the text. It
+    // takes the members one by one, so that neither the record's address
+    // nor a copy of it in memory is needed for a walk that may throw.
+    [[noreturn]] static void missing(const char* data, const std::uint64_t* separator_starts, std::uint32_t start,
+        std::uint32_t end, std::int64_t number, FieldNumber n);
 
     const char* data_;
     const std::uint64_t* separator_starts_;
