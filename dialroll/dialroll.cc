@@ -5,7 +5,6 @@
 #include "dialroll.h"
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -60,12 +59,17 @@ void write_usage(cdf::Output& out)
         cdf::banner("DIALROLL", cdf::NameComma::follows)));
 }
 
-// Whether a byte is one of " \t-/.", by a bit test rather than branches.
+// Whether a byte is one of " \t-/.", by a table rather than branches.
+constexpr auto phone_separators = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view(" \t-/."))
+        table[c] = true;
+    return table;
+}();
+
 bool is_phone_separator(char c)
 {
-    constexpr std::uint64_t separators = 1ULL << ' ' | 1ULL << '\t' | 1ULL << '-' | 1ULL << '/' | 1ULL << '.';
-    auto byte = static_cast<unsigned char>(c);
-    return (byte < 64) & ((separators >> (byte & 63)) & 1);
+    return phone_separators[static_cast<unsigned char>(c)];
 }
 
 // The phone list's line of a record: the first phone text that is not
