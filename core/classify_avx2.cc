@@ -27,9 +27,10 @@ void classify_avx2(const char* data, std::size_t size, BlockIndex& index)
             const __m256i at = load(0);
             const __m256i next = load(1);
             line_feed[half] = is(at, '\n');
-            separator[half] = _mm256_and_si256(_mm256_and_si256(is(at, '"'), is(next, ',')), is(load(2), '"'));
-            rare = _mm256_or_si256(rare,
-                _mm256_or_si256(_mm256_andnot_si256(is(next, '\n'), is(at, '\r')), is(at, '\x1a')));
+            separator[half]
+                = _mm256_and_si256(_mm256_and_si256(is(at, '"'), is(next, ',')), is(load(2), '"'));
+            rare = _mm256_or_si256(
+                rare, _mm256_or_si256(_mm256_andnot_si256(is(next, '\n'), is(at, '\r')), is(at, '\x1a')));
         }
         return ChunkMasks{bits(line_feed[0], line_feed[1]), bits(separator[0], separator[1]),
             static_cast<std::uint64_t>(!_mm256_testz_si256(rare, rare))};

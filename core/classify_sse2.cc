@@ -24,8 +24,10 @@ void classify_sse2(const char* data, std::size_t size, BlockIndex& index)
                 return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(found))} << (16 * part);
             };
             masks.line_feed |= bits(is(at, '\n'));
-            masks.separator |= bits(_mm_and_si128(_mm_and_si128(is(at, '"'), is(next, ',')), is(load(2), '"')));
-            rare = _mm_or_si128(rare, _mm_or_si128(_mm_andnot_si128(is(next, '\n'), is(at, '\r')), is(at, '\x1a')));
+            masks.separator
+                |= bits(_mm_and_si128(_mm_and_si128(is(at, '"'), is(next, ',')), is(load(2), '"')));
+            rare = _mm_or_si128(
+                rare, _mm_or_si128(_mm_andnot_si128(is(next, '\n'), is(at, '\r')), is(at, '\x1a')));
         }
         masks.rare = static_cast<unsigned>(_mm_movemask_epi8(rare));
         return masks;

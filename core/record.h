@@ -105,13 +105,14 @@ private:
     };
     Walk start_of_walk() const
     {
-        return {1, start_, start_ / 64 * 64, separator_starts_[start_ / 64] & ~std::uint64_t{0} << start_ % 64};
+        return {
+            1, start_, start_ / 64 * 64, separator_starts_[start_ / 64] & ~std::uint64_t{0} << start_ % 64};
     }
     // Throws MissingField for field `n`, which ends behind the text. It
     // takes the members one by one, so that neither the record's address
     // nor a copy of it in memory is needed for a walk that may throw.
-    [[noreturn]] static void missing(const char* data, const std::uint64_t* separator_starts, std::uint32_t start,
-        std::uint32_t end, std::int64_t number, FieldNumber n);
+    [[noreturn]] static void missing(const char* data, const std::uint64_t* separator_starts,
+        std::uint32_t start, std::uint32_t end, std::int64_t number, FieldNumber n);
 
     const char* data_;
     const std::uint64_t* separator_starts_;
@@ -132,7 +133,8 @@ public:
     explicit Fields(const std::array<FieldNumber, N>& numbers) : numbers_(numbers)
     {
         std::iota(order_.begin(), order_.end(), std::size_t{0});
-        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+        std::sort(order_.begin(), order_.end(),
+            [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
     }
 
     std::array<std::string_view, N> of(const Record& record) const
