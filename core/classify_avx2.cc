@@ -19,9 +19,9 @@ void classify_avx2(const char* data, std::size_t size, BlockIndex& index)
         __m256i line_feed[2];
         __m256i separator[2];
         __m256i rare = _mm256_setzero_si256();
-        for (int half = 0; half < 2; ++half) {
+        for (std::size_t half = 0; half < 2; ++half) {
             // The bytes from here, and those one and two places on.
-            auto load = [&](int offset) {
+            auto load = [&](std::size_t offset) {
                 return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32 * half + offset));
             };
             const __m256i at = load(0);

@@ -13,9 +13,9 @@ void classify_sse2(const char* data, std::size_t size, BlockIndex& index)
         auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
         ChunkMasks masks{};
         __m128i rare = _mm_setzero_si128();
-        for (int part = 0; part < 4; ++part) {
+        for (std::size_t part = 0; part < 4; ++part) {
             // The bytes from here, and those one and two places on.
-            auto load = [&](int offset) {
+            auto load = [&](std::size_t offset) {
                 return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part + offset));
             };
             const __m128i at = load(0);

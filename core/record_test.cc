@@ -108,7 +108,8 @@ TEST(Record, FieldsInAnyOrderAreThoseOfAFreshRecord)
     text += "end\n";
     std::vector<std::uint64_t> separator_starts;
     cdf::Record record = cdf::record_of_text(text, separator_starts, 1);
-    for (cdf::FieldNumber n : {3, 1, 1, 2, 40, 39, 41, 17, 0, 22, 21, 5, 42}) {
+    const cdf::FieldNumber order[] = {3, 1, 1, 2, 40, 39, 41, 17, 0, 22, 21, 5, 42};
+    for (cdf::FieldNumber n : order) {
         std::string fresh = field_from(text, 0, n);
         try {
             EXPECT_EQ(record.field(n), fresh) << "field " << n;
