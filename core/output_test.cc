@@ -47,6 +47,32 @@ TEST(Output, WritesLineFeedsAsCrLf)
     }
 }
 
+TEST(Line, WritesEachPieceWhateverRoomIsLeft)
+{
+    // A field is followed by readable bytes, which must not be written.
+    const std::string record = "name" + std::string(cdf::Line::field_copy, '#');
+    const std::string_view name(record.data(), 4);
+    const std::string long_field(100, 'f');
+    for (std::size_t capacity : {0, 1, 2, 3, 63, 64, 65, 1000}) {
+        EXPECT_EQ(written(
+                      [&](cdf::Output& out) {
+                          cdf::Line line(out);
+                          line.field(name);
+                          line.text(" <");
+                          line.blanks(3);
+                          line.blanks(40);
+                          line.text_without(
+                              "+49 30/1-2", [](char c) { return c == ' ' || c == '/' || c == '-'; });
+                          line.end();
+                          line.field(long_field);
+                          line.end();
+                      },
+                      capacity),
+            "name <" + std::string(43, ' ') + "+493012\r\n" + long_field + "\r\n")
+            << "capacity " << capacity;
+    }
+}
+
 TEST(Output, WriteErrorIsReportedOnce)
 {
     int fd = ::open("/dev/full", O_WRONLY);
