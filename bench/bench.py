@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times the tools against cat and mawk on one generated CDF export, in one run.
 
-Usage: bench/bench.py [--size MB] [--runs N] [--build DIR]
+Usage: bench/bench.py [--size MB] [--runs N] [--build DIR] [--instructions]
 
 Builds the programs, their drivers and the generator (Release, in DIR,
 default build), writes a SIZE MB export (default 200) to DIR/bench-SIZE.cdf
@@ -13,6 +13,11 @@ machine falls on all of them alike. The jobs come from each tool's
 bench.jobs; the one marked there runs once more with each of the slower
 kernels, through the tool's driver.
 A second table times a run on a one-record file.
+
+With --instructions it counts instead, under valgrind's callgrind, the
+instructions that each job runs per input byte: a figure that a busy machine
+doesn't change, for telling apart two versions of the code whose times lie
+within the noise.
 """
 
 import argparse
@@ -97,6 +102,14 @@ def rounds(rows, runs):
     return {name: statistics.median(values[1:]) for name, values in times.items()}
 
 
+def instructions_per_byte(command, size):
+    """Instructions per input byte of one run under callgrind."""
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    collected = [line for line in done.stderr.splitlines() if "Collected" in line]
+    return int(collected[-1].split()[-1]) / size
+
+
 def generate(build, megabytes):
     path = os.path.join(build, f"bench-{megabytes}.cdf")
     if not os.path.exists(path):
@@ -111,6 +124,8 @@ def main():
     parser.add_argument("--size", type=int, default=200, help="size of the export in MB")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--instructions", action="store_true",
+                        help="count instructions per input byte under callgrind instead of timing")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
 
@@ -119,6 +134,14 @@ def main():
     targets = ["gen_cdf"] + [target for name in tools() for target in (name, f"{name}_driver")]
     subprocess.run(["cmake", "--build", build, "--target"] + targets, check=True, stdout=subprocess.DEVNULL)
     big = generate(build, options.size)
+    if options.instructions:
+        size = os.path.getsize(big)
+        print(f"input: {big}, {size / 1e6:.0f} MB; instructions per input byte")
+        print()
+        for name, command in jobs(build, big, [])[0]:
+            if name != "cat" and not name.startswith("mawk"):
+                print(f"| {name:<36} | {instructions_per_byte(command, size):5.2f} |")
+        return 0
     small = generate(build, 1)
     size_mb = os.path.getsize(big) / 1e6
     first = tools()[0]
