@@ -137,12 +137,12 @@ public:
             [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
     }
 
-    std::array<std::string_view, N> of(const Record& record) const
+    std::array<std::string_view, N> of(Record record) const
     {
         std::array<std::string_view, N> found;
         try {
-            for (std::size_t i : order_)
-                found[i] = record.field(numbers_[i]);
+            for (std::size_t k = 0; k < N; ++k)
+                found[order_[k]] = record.field(numbers_[order_[k]]);
         } catch (MissingField& missing) {
             for (FieldNumber n : numbers_) {
                 if (n >= missing.number) {
