@@ -5,6 +5,7 @@
 #include "cardroll.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,10 @@ void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
         line.end();
         line.text(piece);
     }
-    for (std::size_t i = 0; i < card.slots.size(); ++i) {
-        std::string_view field = work.field(card.slots[i]);
+    // In a local, so that the bytes stored don't make it reload.
+    std::span<const FieldNumber> slots = card.slots;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        std::string_view field = work.field(slots[i]);
         if (field.empty())
             continue;
         if (i != 1)
