@@ -4,16 +4,9 @@
 
 namespace cdf {
 
-void Record::missing(const char* data, const std::uint64_t* separator_starts, std::uint32_t start,
-    std::uint32_t end, std::int64_t number, FieldNumber n)
+void Record::missing(
+    const char* data, std::uint32_t begin, std::uint32_t end, std::int64_t number, FieldNumber n)
 {
-    // The field that lacks a separator: the first whose next separator
-    // starts behind the text.
-    std::uint32_t begin = start;
-    for (std::uint32_t place = start; place < end; ++place) {
-        if (place >= begin && (separator_starts[place / 64] >> place % 64 & 1) != 0)
-            begin = place + static_cast<std::uint32_t>(separator.size());
-    }
     throw MissingField{n, {data + begin, end - begin}, number};
 }
 

@@ -55,10 +55,7 @@ public:
         if (n <= 0)
             return std::string_view(data_ + start_, 0); // NOLINT(bugprone-string-constructor)
         // The separators in turn, a mask word at a time, on from the field
-        // after the one found last when that comes no later than n. Those
-        // behind the text are not looked for on the way: a field that ends
-        // there is missing, and missing() tells which one lacks its
-        // separator.
+        // after the one found last when that comes no later than n.
         if (n < walk_.field)
             walk_ = start_of_walk();
         Walk walk = walk_;
@@ -66,7 +63,7 @@ public:
             while (walk.bits == 0) {
                 walk.base += 64;
                 if (walk.base >= end_)
-                    missing(data_, separator_starts_, start_, end_, number_, n);
+                    missing(data_, walk.begin, end_, number_, n);
                 walk.bits = separator_starts_[walk.base / 64];
             }
             std::uint32_t place = walk.base + static_cast<std::uint32_t>(std::countr_zero(walk.bits));
@@ -74,11 +71,11 @@ public:
             // One that starts inside the separator before is none.
             if (place < walk.begin)
                 continue;
+            if (place >= end_)
+                missing(data_, walk.begin, end_, number_, n);
             std::uint32_t begin = walk.begin;
             walk.begin = place + static_cast<std::uint32_t>(separator.size());
             if (left-- == 0) {
-                if (place >= end_)
-                    missing(data_, separator_starts_, start_, end_, number_, n);
                 walk.field = n + 1;
                 walk_ = walk;
                 return {data_ + begin, place - begin};
@@ -108,11 +105,12 @@ private:
         return {
             1, start_, start_ / 64 * 64, separator_starts_[start_ / 64] & ~std::uint64_t{0} << start_ % 64};
     }
-    // Throws MissingField for field `n`, which ends behind the text. It
-    // takes the members one by one, so that neither the record's address
-    // nor a copy of it in memory is needed for a walk that may throw.
-    [[noreturn]] static void missing(const char* data, const std::uint64_t* separator_starts,
-        std::uint32_t start, std::uint32_t end, std::int64_t number, FieldNumber n);
+    // Throws MissingField for field `n`: no separator follows data[begin]
+    // in the text. It takes what it needs one by one, so that neither the
+    // record's address nor a copy of it in memory is needed for a walk
+    // that may throw.
+    [[noreturn]] static void missing(
+        const char* data, std::uint32_t begin, std::uint32_t end, std::int64_t number, FieldNumber n);
 
     const char* data_;
     const std::uint64_t* separator_starts_;
