@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numeric>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "column_number.h"
@@ -139,8 +140,9 @@ public:
     {
         std::array<std::string_view, N> found;
         try {
-            for (std::size_t k = 0; k < N; ++k)
-                found[order_[k]] = record.field(numbers_[order_[k]]);
+            [&]<std::size_t... k>(std::index_sequence<k...>) {
+                ((found[order_[k]] = record.field(numbers_[order_[k]])), ...);
+            }(std::make_index_sequence<N>());
         } catch (MissingField& missing) {
             for (FieldNumber n : numbers_) {
                 if (n >= missing.number) {
