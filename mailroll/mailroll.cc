@@ -63,7 +63,7 @@ void write_usage(cdf::Output& out)
         cdf::banner("MAILROLL", cdf::NameComma::follows)));
 }
 
-void write_address(cdf::Output& out, std::string_view name, std::string_view email)
+inline void write_address(cdf::Output& out, std::string_view name, std::string_view email)
 {
     cdf::Line line(out);
     line.field(name);
