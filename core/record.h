@@ -139,10 +139,13 @@ public:
     std::array<std::string_view, N> of(Record record) const
     {
         std::array<std::string_view, N> found;
+        // In order of their numbers, unrolled.
+        auto take = [&]<std::size_t... k>(std::index_sequence<k...>)
+        {
+            ((found[order_[k]] = record.field(numbers_[order_[k]])), ...);
+        };
         try {
-            [&]<std::size_t... k>(std::index_sequence<k...>) {
-                ((found[order_[k]] = record.field(numbers_[order_[k]])), ...);
-            }(std::make_index_sequence<N>());
+            take(std::make_index_sequence<N>());
         } catch (MissingField& missing) {
             for (FieldNumber n : numbers_) {
                 if (n >= missing.number) {
