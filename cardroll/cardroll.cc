@@ -18,15 +18,18 @@ using cdf::FieldNumber;
 namespace {
 
 constexpr std::string_view help_text
-    = "Usage: cardroll INPUT.CDF DELIMITER F1 [F2 ...] > Contacts.pim\n"
+    = "Usage: cardroll [-d] INPUT.CDF DELIMITER F1 [F2 ...] > Contacts.pim\n"
       "       cardroll --fields INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into a PIM contacts file: a card for every line\n"
       "that begins with \"D\", and every other line carried over as a continuation\n"
       "line \"   | ...\" from its third character on.\n"
       "\n"
-      "  --fields   list the fields of the first line that begins with \"D\",\n"
-      "             numbered as cardroll numbers them\n"
+      "  -d, --data-lines  open a card only at a data line, one that begins with\n"
+      "             D,\" (the letter D, a comma and a quote), so that a note line\n"
+      "             that begins with D, such as Dallas TX\", stays in its card\n"
+      "  --fields   list the fields of the first data line, numbered as cardroll\n"
+      "             numbers them\n"
       "  --         end the options\n"
       "  INPUT.CDF  the CDF file to read, - for standard input\n"
       "  DELIMITER  opens every card, usually \"+p\"; if it begins with digits, that\n"
@@ -82,10 +85,12 @@ void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
     }
 }
 
-// A data record's card, or a continuation line carried over.
-void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
+// A data record's card, or a continuation line carried over. With
+// `data_lines` only a record that begins as a data line does opens a card,
+// so that a note line that begins with D stays inside its card.
+void write_record(cdf::Output& out, const cdf::Record& record, const Card& card, bool data_lines)
 {
-    if (record.text().front() == 'D') {
+    if (data_lines ? record.text().starts_with(cdf::data_line_start) : record.text().front() == 'D') {
         write_card(out, record, card);
     } else {
         cdf::Line(out).text("   | ");
@@ -95,7 +100,7 @@ void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
 
 int cardroll(cdf::Run& run, int argc, char* argv[])
 {
-    std::optional<cdf::Command> command = cdf::parse_command(argc, argv, false);
+    std::optional<cdf::Command> command = cdf::parse_command(argc, argv);
     if (!command || (command->request == cdf::Request::convert && command->operands.size() < 3)) {
         run.note(
             cdf::format("%s"
@@ -133,7 +138,7 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
 
     run.out.write("+. Contacts.pim\n");
     cdf::for_each_record(input, cdf::Reading::keep_first,
-        [&](const cdf::Record& record) { write_record(run.out, record, card); });
+        [&](const cdf::Record& record) { write_record(run.out, record, card, command->data_lines); });
     return 0;
 }
 

@@ -131,6 +131,7 @@ TEST(Classify, RecordsAndFieldsAreTheSameWithEveryKernelAndBlockSize)
         content += "D" + x + "\",\"a\",\"b\r\n";
         content += "D" + x + "\",\",\"c\",\"\n";
         content += x + "\r\"" + x.substr(0, at % 7) + "\",\"d\r\n";
+        content += "D,\"" + x + "\",\"e\r\n";
         content += "\n";
     }
     const std::string with_ctrl_z = content.substr(0, 5000) + "\x1a" + content;

@@ -4,7 +4,7 @@
 
 namespace cdf {
 
-std::optional<Command> parse_command(int argc, char* argv[], bool takes_data_lines)
+std::optional<Command> parse_command(int argc, char* argv[])
 {
     Command command;
     if (argc == 2 && argv[1] == std::string_view("--help")) {
@@ -24,7 +24,7 @@ std::optional<Command> parse_command(int argc, char* argv[], bool takes_data_lin
         }
         if (option.size() < 2 || option.front() != '-')
             break;
-        if (takes_data_lines && (option == "-d" || option == "--data-lines")) {
+        if (option == "-d" || option == "--data-lines") {
             command.data_lines = true;
         } else if (option == "--fields" && i + 1 < argc && command.request == Request::convert) {
             command.request = Request::list_fields;

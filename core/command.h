@@ -22,9 +22,8 @@ struct Command {
 };
 
 // Reads a tool's command line: the options come first, "--" ends them, and
-// a lone "-" is an operand (standard input). `takes_data_lines` says whether
-// the tool has -d. Gives nothing for an unknown option, or an option where
+// a lone "-" is an operand (standard input). Gives nothing for an unknown option, or an option where
 // it can't stand, which the tool answers with its usage text.
-std::optional<Command> parse_command(int argc, char* argv[], bool takes_data_lines);
+std::optional<Command> parse_command(int argc, char* argv[]);
 
 } // namespace cdf

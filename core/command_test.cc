@@ -26,14 +26,14 @@ std::ostream& operator<<(std::ostream& out, const Parsed& parsed)
     return out;
 }
 
-Parsed parse(std::vector<std::string> words, bool takes_data_lines = true)
+Parsed parse(std::vector<std::string> words)
 {
     words.insert(words.begin(), "tool");
     std::vector<char*> argv;
     argv.reserve(words.size());
     for (std::string& word : words)
         argv.push_back(word.data());
-    auto command = cdf::parse_command(static_cast<int>(argv.size()), argv.data(), takes_data_lines);
+    auto command = cdf::parse_command(static_cast<int>(argv.size()), argv.data());
     if (!command)
         return {false, Request::convert, false, {}};
     return {
@@ -70,13 +70,6 @@ TEST(ParseCommand, OptionsComeBeforeTheOperands)
     };
     for (const Case& c : cases)
         EXPECT_EQ(parse(c.words), c.expected) << testing::PrintToString(c.words);
-}
-
-TEST(ParseCommand, DataLinesOnlyWhereTheToolTakesThem)
-{
-    EXPECT_FALSE(parse({"-d", "in.cdf"}, false).known);
-    EXPECT_FALSE(parse({"--data-lines", "in.cdf"}, false).known);
-    EXPECT_TRUE(parse({"--fields", "in.cdf"}, false).known);
 }
 
 } // namespace

@@ -201,8 +201,12 @@ Input::Step Input::read_slowly(Reading reading)
     // The input may end right behind a dropped first character.
     if (length == 0)
         return Step::end;
-    if (reading == Reading::data_lines && !line_ended)
-        skip_line();
+    if (reading == Reading::data_lines) {
+        if (!line_ended)
+            skip_line();
+        if (!std::string_view(aside_.get(), length).starts_with(data_line_start.substr(1)))
+            return Step::passed_over;
+    }
     find_separators({aside_.get(), length}, aside_separators_.get());
     record_ = Record(aside_.get(), 0, length, aside_separators_.get(), lines_);
     return Step::record;

@@ -16,8 +16,12 @@ namespace cdf {
 enum class Reading {
     drop_first, // every line is a record, its first character dropped
     keep_first, // every line is a record, its first character kept
-    data_lines, // only a line that begins with "D" is a record, the "D" dropped
+    data_lines, // only a data line is a record, its "D" dropped
 };
+
+// A data line begins with the letter D, a comma and the quote that opens
+// its first field; a note line that begins with D does not, in real text.
+inline constexpr std::string_view data_line_start = "D,\"";
 
 // An input file read in the DOS text convention: every CR byte is dropped
 // and the first Ctrl-Z ends the input. Three bytes EF BB BF at its start are
@@ -135,11 +139,20 @@ template <class Take> void Input::take_plain_lines(Reading reading, Take& take, 
         std::uint32_t line_end = line_ends[line];
         if (line_end == Positions::sentinel)
             break;
-        char first = buffer[begin];
-        if (reading == Reading::data_lines && first != 'D' && first != '\r') {
-            ++lines;
-            begin = line_end + 1;
-            continue;
+        if (reading == Reading::data_lines) {
+            // The first byte that differs from a data line's start, which
+            // the line feed does if nothing before it: a CR there is
+            // dropped, and the slow reading looks behind it.
+            std::size_t k = 0;
+            while (k < data_line_start.size() && buffer[begin + k] == data_line_start[k])
+                ++k;
+            if (k < data_line_start.size()) {
+                if (buffer[begin + k] == '\r')
+                    break;
+                ++lines;
+                begin = line_end + 1;
+                continue;
+            }
         }
         // The record text ends with the line feed, which takes the place of
         // the CR of a CR LF; a plain line gives a text of 1 to record_max

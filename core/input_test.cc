@@ -111,19 +111,25 @@ std::vector<ReadCase> read_cases()
              "D\n"}},
         {"a CR inside a byte-order mark makes it data", "\xEF\r\xBB\xBF\n", Reading::keep_first,
             {"\xEF\xBB\xBF\n"}},
-        {"data lines: only lines that begin with D", "Da\ncontinued note\n\nDb\r\nx\nD", Reading::data_lines,
-            {"a\n", "b\n"}},
-        {"data lines: no empty line joins the next", "Dx\n\nDaSbS\n", Reading::data_lines, {"x\n", "aSbS\n"}},
+        {"data lines: only lines that begin with D,\"", "D,\"a\ncontinued note\n\nD,\"b\r\nx\nD",
+            Reading::data_lines, {",\"a\n", ",\"b\n"}},
+        {"data lines: note lines that begin with D are none",
+            "D,\"1\nDallas TX\"\nD\nD,\nD,x\nD\"y\nDE\"\nD,\"2\nD,", Reading::data_lines,
+            {",\"1\n", ",\"2\n"}},
+        {"data lines: CRs before and inside a data line's start are dropped",
+            "\rD,\"a\r\n\r\rD\r,\r\"b\r\r\n\rDallas\r\nD\r\r\n", Reading::data_lines, {",\"a\n", ",\"b\n"}},
+        {"data lines: no empty line joins the next", "D,\"x\n\nD,\"aSbS\n", Reading::data_lines,
+            {",\"x\n", ",\"aSbS\n"}},
         {"data lines: the rest of a long line is passed over",
-            std::string("D") + numbered + "\nDnext\n" + numbered + "\nDlast", Reading::data_lines,
-            {numbered.substr(0, 1023), "next\n", "last"}},
+            std::string("D,\"") + numbered + "\nD,\"next\n" + numbered + "\nD,\"last", Reading::data_lines,
+            {(",\"" + numbered).substr(0, 1023), ",\"next\n", ",\"last"}},
         {"data lines: a line of exactly 1024 characters",
-            std::string("D") + long_line.substr(0, 1023) + "\nDb\n", Reading::data_lines,
-            {long_line.substr(0, 1023), "b\n"}},
+            std::string("D,\"") + long_line.substr(0, 1021) + "\nD,\"b\n", Reading::data_lines,
+            {",\"" + long_line.substr(0, 1021), ",\"b\n"}},
         {"data lines after a byte-order mark",
             "\xEF\xBB\xBF"
-            "Da\n",
-            Reading::data_lines, {"a\n"}},
+            "D,\"a\n",
+            Reading::data_lines, {",\"a\n"}},
     };
 }
 
@@ -152,7 +158,7 @@ TEST(ReadRecord, ManyLinesAcrossBlocks)
 
 TEST(ReadRecord, DataLinesCountEveryLine)
 {
-    TempFile file(std::string("Da\nnote\n\n") + std::string(3000, 'D') + "\nDb\n");
+    TempFile file(std::string("D,\"a\nnote\n\n") + "D,\"" + std::string(3000, 'D') + "\nD,\"b\n");
     cdf::Input input(file.path(), 7);
     std::vector<std::int64_t> numbers;
     cdf::for_each_record(

@@ -64,8 +64,9 @@ void Run::list_fields(const std::string& name, const About& about)
     Input& input = open(name);
     const Record* data = input.next_record(Reading::data_lines);
     if (data == nullptr)
-        throw Failure{format(
-            "\n\aNo line begins with \"D\" in input file \"%s\"!\nAbnormal program termination.\n\n", name)};
+        throw Failure{format("\n\aNo data line (one that begins with D,\") in input file \"%s\"!\nAbnormal "
+                             "program termination.\n\n",
+            name)};
     // The record as the tool's own reading gives it for that line.
     std::string text;
     if (about.reading == Reading::keep_first)

@@ -24,10 +24,12 @@ constexpr std::string_view help_text
       "Turns a CDF address export into a PHN phone list: a line \"NUMBER|NAME\" for\n"
       "every record with a phone number.\n"
       "\n"
-      "  -d, --data-lines  read only the lines that begin with \"D\" as records,\n"
-      "             passing over the continuation lines of multi-line notes\n"
-      "  --fields   list the fields of the first line that begins with \"D\",\n"
-      "             numbered as dialroll numbers them\n"
+      "  -d, --data-lines  read only the data lines as records: those that begin\n"
+      "             with D,\" (the letter D, a comma and a quote); every other\n"
+      "             line, such as the continuation line Dallas TX\" of a note, is\n"
+      "             passed over\n"
+      "  --fields   list the fields of the first data line, numbered as dialroll\n"
+      "             numbers them\n"
       "  --         end the options\n"
       "  INPUT.CDF  the CDF file to read, - for standard input\n"
       "  NAME       field number of the name (cut to 17 bytes, or to the last whole\n"
@@ -94,7 +96,7 @@ void write_phone_line(cdf::Output& out, const cdf::Record& record, const Columns
 
 int dialroll(cdf::Run& run, int argc, char* argv[])
 {
-    std::optional<cdf::Command> command = cdf::parse_command(argc, argv, true);
+    std::optional<cdf::Command> command = cdf::parse_command(argc, argv);
     if (!command || (command->request == cdf::Request::convert && command->operands.size() < 3)) {
         write_usage(run.out);
         return 1;

@@ -28,7 +28,7 @@ std::vector<std::string> model_records(const std::uint8_t* data, std::size_t siz
     };
     std::vector<std::string> records;
     for (std::size_t start = 0; start < text.size();) {
-        if (reading == Reading::data_lines && text[start] != 'D') {
+        if (reading == Reading::data_lines && text.compare(start, 3, "D,\"") != 0) {
             start = end_of_line(start);
             continue;
         }

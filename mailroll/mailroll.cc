@@ -21,10 +21,12 @@ constexpr std::string_view help_text
       "\n"
       "Turns a CDF address export into an ADR address file.\n"
       "\n"
-      "  -d, --data-lines  read only the lines that begin with \"D\" as records,\n"
-      "             passing over the continuation lines of multi-line notes\n"
-      "  --fields   list the fields of the first line that begins with \"D\",\n"
-      "             numbered as mailroll numbers them\n"
+      "  -d, --data-lines  read only the data lines as records: those that begin\n"
+      "             with D,\" (the letter D, a comma and a quote); every other\n"
+      "             line, such as the continuation line Dallas TX\" of a note, is\n"
+      "             passed over\n"
+      "  --fields   list the fields of the first data line, numbered as mailroll\n"
+      "             numbers them\n"
       "  --         end the options\n"
       "  INPUT.CDF  the CDF file to read, - for standard input\n"
       "  N          field number of the name\n"
@@ -113,7 +115,7 @@ void write_category_line(
 
 int mailroll(cdf::Run& run, int argc, char* argv[])
 {
-    std::optional<cdf::Command> command = cdf::parse_command(argc, argv, true);
+    std::optional<cdf::Command> command = cdf::parse_command(argc, argv);
     if (!command || (command->request == cdf::Request::convert && command->operands.size() != 6)) {
         write_usage(run.out);
         return 1;
