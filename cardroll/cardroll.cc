@@ -130,11 +130,11 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     std::string slots;
     for (FieldNumber slot : card.slots)
         slots += cdf::format("%i ", slot);
-    run.note(cdf::format("%s\n"
-                         "*** Input CDF file: %s\n"
-                         "*** Field numbers used for output: %s\n\n",
-        cdf::banner("CARDROLL", cdf::NameComma::none), input_name, slots));
-    cdf::Input& input = run.open(input_name);
+    std::string header = cdf::format("%s\n"
+                                     "*** Input CDF file: %s\n"
+                                     "*** Field numbers used for output: %s\n\n",
+        cdf::banner("CARDROLL", cdf::NameComma::none), input_name, slots);
+    cdf::Input& input = run.open(input_name, header);
 
     run.out.write("+. Contacts.pim\n");
     cdf::for_each_record(input, cdf::Reading::keep_first,
@@ -146,6 +146,6 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
 
 int cardroll_main(int argc, char* argv[], const cdf::RunOptions& options)
 {
-    cdf::Run run("Line number: %i\n\n\a\a", options);
-    return run.execute([&] { return cardroll(run, argc, argv); });
+    return cdf::run_tool(
+        "Line number: %i\n\n\a\a", options, [&](cdf::Run& run) { return cardroll(run, argc, argv); });
 }

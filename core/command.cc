@@ -6,13 +6,22 @@ namespace cdf {
 
 std::optional<Command> parse_command(int argc, char* argv[])
 {
+    if (argc < 1)
+        return std::nullopt;
     Command command;
-    if (argc == 2 && argv[1] == std::string_view("--help")) {
+    std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
         command.request = Request::help;
         return command;
     }
-    if (argc == 2 && argv[1] == std::string_view("--version")) {
+    if (argc == 2 && first == "--version") {
         command.request = Request::version;
+        return command;
+    }
+    // --fields stands alone with its input name.
+    if (argc == 3 && first == "--fields") {
+        command.request = Request::list_fields;
+        command.operands.push_back(argv[2]);
         return command;
     }
     int i = 1;
@@ -24,17 +33,11 @@ std::optional<Command> parse_command(int argc, char* argv[])
         }
         if (option.size() < 2 || option.front() != '-')
             break;
-        if (option == "-d" || option == "--data-lines") {
+        if (option == "-d" || option == "--data-lines")
             command.data_lines = true;
-        } else if (option == "--fields" && i + 1 < argc && command.request == Request::convert) {
-            command.request = Request::list_fields;
-            command.operands.push_back(argv[++i]);
-        } else {
+        else
             return std::nullopt;
-        }
     }
-    if (command.request == Request::list_fields)
-        return i == argc ? std::optional(command) : std::nullopt;
     command.operands.assign(argv + i, argv + argc);
     return command;
 }

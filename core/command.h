@@ -8,7 +8,7 @@ namespace cdf {
 // What a command line asks of a tool.
 enum class Request {
     convert, // convert the input that the first operand names
-    help, // a lone --help
+    help, // a lone --help or -h
     version, // a lone --version
     list_fields, // --fields INPUT
 };
@@ -22,8 +22,10 @@ struct Command {
 };
 
 // Reads a tool's command line: the options come first, "--" ends them, and
-// a lone "-" is an operand (standard input). Gives nothing for an unknown option, or an option where
-// it can't stand, which the tool answers with its usage text.
+// a lone "-" is an operand (standard input); --help, -h, --version and
+// --fields INPUT stand alone. Gives nothing for an unknown option, an
+// option where it can't stand, or no command line at all (argc 0), which
+// the tool answers with its usage text.
 std::optional<Command> parse_command(int argc, char* argv[]);
 
 } // namespace cdf

@@ -58,7 +58,12 @@ TEST(ParseCommand, OptionsComeBeforeTheOperands)
         {{"--version"}, {true, Request::version, false, {}}},
         {{"--fields", "in.cdf"}, {true, Request::list_fields, false, {"in.cdf"}}},
         {{"--fields", "-"}, {true, Request::list_fields, false, {"-"}}},
-        {{"-d", "--fields", "--help"}, {true, Request::list_fields, true, {"--help"}}},
+        {{"-h"}, {true, Request::help, false, {}}},
+        {{"--fields", "--help"}, {true, Request::list_fields, false, {"--help"}}},
+        {{"-d", "--fields", "in.cdf"}, unknown},
+        {{"--fields", "in.cdf", "-d"}, unknown},
+        {{"--", "--fields", "in.cdf"}, {true, Request::convert, false, {"--fields", "in.cdf"}}},
+        {{"-h", "in.cdf"}, unknown},
         {{"--fields"}, unknown},
         {{"--fields", "a", "b"}, unknown},
         {{"--fields", "a", "--fields", "b"}, unknown},
@@ -70,6 +75,12 @@ TEST(ParseCommand, OptionsComeBeforeTheOperands)
     };
     for (const Case& c : cases)
         EXPECT_EQ(parse(c.words), c.expected) << testing::PrintToString(c.words);
+}
+
+TEST(ParseCommand, NoCommandLineAtAll)
+{
+    char* argv[] = {nullptr};
+    EXPECT_FALSE(cdf::parse_command(0, argv));
 }
 
 } // namespace

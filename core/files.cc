@@ -31,6 +31,19 @@ std::string temporary_folder()
     return "/tmp";
 }
 
+#ifndef _WIN32
+// `fd` moved to descriptor 3 or above, where no standard stream can be; -1
+// stays -1.
+int above_standard_streams(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+#endif
+
 } // namespace
 
 bool write_all(int fd, const char* data, std::size_t size)
@@ -48,6 +61,19 @@ bool write_all(int fd, const char* data, std::size_t size)
 }
 
 #ifdef _WIN32
+
+void reserve_standard_streams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (_get_osfhandle(fd) != -1)
+            continue;
+        int null = _open("NUL", fd == 0 ? _O_WRONLY : _O_RDONLY);
+        if (null >= 0 && null != fd) {
+            _dup2(null, fd);
+            _close(null);
+        }
+    }
+}
 
 int open_for_reading(const std::string& name)
 {
@@ -110,9 +136,21 @@ bool same_regular_file(int fd, int other_fd)
 
 #else
 
+void reserve_standard_streams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free descriptor, which is fd itself.
+        int null = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (null >= 0 && null != fd)
+            ::close(null);
+    }
+}
+
 int open_for_reading(const std::string& name)
 {
-    return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    return above_standard_streams(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 std::int64_t seek(int fd, std::int64_t offset, int whence)
@@ -126,14 +164,14 @@ int open_temporary_file()
 #ifdef O_TMPFILE
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR))
-        return fd;
+        return above_standard_streams(fd);
 #endif
     // Where the file system has no unnamed files: a named one, unlinked at once.
     std::string name = folder + "/cdf-XXXXXX";
-    int named = ::mkstemp(name.data());
+    int named = ::mkostemp(name.data(), O_CLOEXEC);
     if (named >= 0)
         ::unlink(name.c_str());
-    return named;
+    return above_standard_streams(named);
 }
 
 bool same_regular_file(int fd, int other_fd)

@@ -23,6 +23,13 @@ int open_for_reading(const std::string& name);
 // when it can't be made.
 int open_temporary_file();
 
+// Opens /dev/null (on Windows NUL) on each of the descriptors 0, 1 and 2
+// that is closed, in the mode that makes its use fail: standard input for
+// writing, standard output and standard error for reading. A write to a
+// closed standard output then fails as a write error, and no file that the
+// run opens can take the place of a standard stream.
+void reserve_standard_streams();
+
 // Whether both descriptors are open on one and the same regular file.
 bool same_regular_file(int fd, int other_fd);
 

@@ -1,11 +1,19 @@
 #include "run.h"
 
+#include <new>
 #include <vector>
 
 #include "failure.h"
+#include "files.h"
 #include "format.h"
 
 namespace cdf {
+
+namespace {
+
+constexpr std::string_view out_of_memory = "\n\aError: out of memory!\nAbnormal program termination.\n\n";
+
+} // namespace
 
 std::string banner(std::string_view name, NameComma comma)
 {
@@ -17,6 +25,7 @@ Run::Run(std::string_view record_number_line, const RunOptions& options)
     : out(options.out_fd),
       err_(options.err_fd, 1024),
       out_fd_(options.out_fd),
+      err_fd_(options.err_fd),
       record_number_line_(record_number_line),
       block_size_(options.block_size),
       kernel_(options.kernel)
@@ -32,9 +41,22 @@ void Run::note(std::string_view text)
     }
 }
 
-Input& Run::open(const std::string& name)
+Input& Run::open(const std::string& name, std::string_view header)
 {
-    Input& input = input_.emplace(name, block_size_, kernel_);
+    // Opened before the header is written, so that the header can't go
+    // into the input; a failure to open is reported behind the header.
+    std::optional<Failure> not_opened;
+    try {
+        input_.emplace(name, block_size_, kernel_);
+    } catch (Failure& failure) {
+        not_opened = std::move(failure);
+    }
+    if (input_ && input_->is_same_file_as(err_fd_))
+        throw Failure{};
+    note(header);
+    if (not_opened)
+        throw *not_opened;
+    Input& input = *input_;
     // Writing onto the file being read would read the output back, on and on.
     if (input.is_same_file_as(out_fd_))
         throw Failure{
@@ -61,7 +83,7 @@ int Run::answer(const Command& command, const About& about)
 // them; the last, which no separator follows, is marked.
 void Run::list_fields(const std::string& name, const About& about)
 {
-    Input& input = open(name);
+    Input& input = open(name, "");
     const Record* data = input.next_record(Reading::data_lines);
     if (data == nullptr)
         throw Failure{format("\n\aNo data line (one that begins with D,\") in input file \"%s\"!\nAbnormal "
@@ -91,17 +113,20 @@ void Run::list_fields(const std::string& name, const About& about)
 
 int Run::execute(const std::function<int()>& body)
 {
-    int status;
+    int status = 1;
+    // Out of memory also while a failure is reported.
     try {
-        status = body();
-    } catch (const Failure& failure) {
-        note(failure.message);
-        status = 1;
-    } catch (const MissingField& missing) {
-        note(format("ERROR! Contact Author! loc is NULL!, c is %i\nCDFLINE is: %s\n", missing.number,
-                 missing.rest)
-            + format(record_number_line_, missing.record));
-        status = 1;
+        try {
+            status = body();
+        } catch (const Failure& failure) {
+            note(failure.message);
+        } catch (const MissingField& missing) {
+            note(format("ERROR! Contact Author! loc is NULL!, c is %i\nCDFLINE is: %s\n", missing.number,
+                     missing.rest)
+                + format(record_number_line_, missing.record));
+        }
+    } catch (const std::bad_alloc&) {
+        note(out_of_memory);
     }
     try {
         out.close();
@@ -111,6 +136,23 @@ int Run::execute(const std::function<int()>& body)
     }
     input_.reset();
     return status;
+}
+
+int run_tool(
+    std::string_view record_number_line, const RunOptions& options, const std::function<int(Run&)>& body)
+{
+    reserve_standard_streams();
+    try {
+        Run run(record_number_line, options);
+        return run.execute([&] { return body(run); });
+    } catch (const std::bad_alloc&) {
+        // Before the run's streams are there, or while they are taken down:
+        // the message in the DOS text convention, straight to the descriptor.
+        static constexpr std::string_view message
+            = "\r\n\aError: out of memory!\r\nAbnormal program termination.\r\n\r\n";
+        (void)write_all(options.err_fd, message.data(), message.size());
+        return 1;
+    }
 }
 
 } // namespace cdf

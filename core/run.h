@@ -53,9 +53,12 @@ public:
     // Writes to standard error; a failure there is not reported, since
     // there is nowhere left to report it.
     void note(std::string_view text);
-    // Opens the input; throws Failure when it can't be opened, or when
-    // standard output is the input file itself.
-    Input& open(const std::string& name);
+    // Writes the header to standard error and opens the input; throws
+    // Failure when the input can't be opened, or when standard output is
+    // the input file itself. When standard error is the input file itself,
+    // it writes nothing, not even the header, and throws a Failure without
+    // a message: any message would change the input.
+    Input& open(const std::string& name, std::string_view header);
     // Runs `body` and gives the exit status: body's own, or 1 after a
     // failure, whose message is the last thing written to standard error.
     // Standard output is flushed and closed on every path.
@@ -72,10 +75,17 @@ private:
 
     Output err_;
     int out_fd_;
+    int err_fd_;
     std::string_view record_number_line_;
     std::size_t block_size_;
     Kernel kernel_;
     std::optional<Input> input_;
 };
+
+// Runs a tool's `body` in a Run, with the standard streams reserved first
+// (see reserve_standard_streams), and gives the exit status. Running out of
+// memory anywhere is a failure like any other.
+int run_tool(
+    std::string_view record_number_line, const RunOptions& options, const std::function<int(Run&)>& body);
 
 } // namespace cdf

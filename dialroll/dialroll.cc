@@ -111,14 +111,14 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
     cdf::Reading reading = command->data_lines ? cdf::Reading::data_lines : cdf::Reading::drop_first;
 
     const auto& phones = columns.phones;
-    run.note(
-        cdf::format("%s\n"
-                    "*** Input CDF file: %s\n"
-                    "*** Field numbers: Name: %i, Prio1: %i, Prio2: %i, Prio3: %i, Prio4: %i, Prio5: %i\n"
-                    "*** Please wait while processing input file.....\n\n",
+    std::string header
+        = cdf::format("%s\n"
+                      "*** Input CDF file: %s\n"
+                      "*** Field numbers: Name: %i, Prio1: %i, Prio2: %i, Prio3: %i, Prio4: %i, Prio5: %i\n"
+                      "*** Please wait while processing input file.....\n\n",
             cdf::banner("DIALROLL", cdf::NameComma::follows), input_name, columns.name, phones[0], phones[1],
-            phones[2], phones[3], phones[4]));
-    cdf::Input& input = run.open(input_name);
+            phones[2], phones[3], phones[4]);
+    cdf::Input& input = run.open(input_name, header);
 
     cdf::for_each_record(
         input, reading, [&](const cdf::Record& record) { write_phone_line(run.out, record, columns); });
@@ -131,6 +131,6 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
 
 int dialroll_main(int argc, char* argv[], const cdf::RunOptions& options)
 {
-    cdf::Run run("Line number: %i\n\n\a\a", options);
-    return run.execute([&] { return dialroll(run, argc, argv); });
+    return cdf::run_tool(
+        "Line number: %i\n\n\a\a", options, [&](cdf::Run& run) { return dialroll(run, argc, argv); });
 }

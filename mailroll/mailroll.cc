@@ -129,14 +129,14 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
     std::string_view wanted = operands[5];
     cdf::Reading reading = command->data_lines ? cdf::Reading::data_lines : cdf::Reading::drop_first;
 
-    run.note(cdf::format("%s\n"
-                         "*** Input CDF file: %s\n"
-                         "*** Columns used for: NAME: %i, EMAIL: %i, PHONE NO: %i\n"
-                         "*** Category check options: column %i, category %s\n"
-                         "*** Please wait while processing input file.....\n\n",
+    std::string header = cdf::format("%s\n"
+                                     "*** Input CDF file: %s\n"
+                                     "*** Columns used for: NAME: %i, EMAIL: %i, PHONE NO: %i\n"
+                                     "*** Category check options: column %i, category %s\n"
+                                     "*** Please wait while processing input file.....\n\n",
         cdf::banner("MAILROLL", cdf::NameComma::follows), input_name, columns.name, columns.email,
-        columns.phone, columns.category, wanted));
-    cdf::Input& input = run.open(input_name);
+        columns.phone, columns.category, wanted);
+    cdf::Input& input = run.open(input_name, header);
 
     if (columns.category == 0 && (columns.phone != 0 || columns.email != 0)) {
         run.note("Category check DISABLED. Creating post.adr compatible output.\n");
@@ -170,6 +170,6 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
 
 int mailroll_main(int argc, char* argv[], const cdf::RunOptions& options)
 {
-    cdf::Run run("LINECOUNT: %i\n\a\a", options);
-    return run.execute([&] { return mailroll(run, argc, argv); });
+    return cdf::run_tool(
+        "LINECOUNT: %i\n\a\a", options, [&](cdf::Run& run) { return mailroll(run, argc, argv); });
 }

@@ -40,6 +40,9 @@ Keys:
   status: N          the exit status expected (default 0)
   stdout-to: PATH    standard output appended to PATH (such as /dev/full, or
                      in.cdf itself; a relative PATH is in the case's folder)
+  stderr-to: PATH    standard error appended to PATH, as stdout-to
+  closed: STREAMS    the streams named (stdin, stdout, stderr, split by
+                     blanks) closed when the program starts
   fifo: NAME         the input fed through a FIFO of that name
   stdin: pipe        the input fed through a pipe on standard input, not in.cdf
   stdin: file        in.cdf also opened as standard input
@@ -66,8 +69,9 @@ import tempfile
 import threading
 
 BLOCKS = ("input", "stdout", "stderr", "stderr-on-windows")
-KEYS = ("args", "status", "stdout-to", "fifo", "stdin", "env", "input-from", "unreadable", "line-ends",
-        "not-on-windows", "input-as")
+KEYS = ("args", "status", "stdout-to", "stderr-to", "closed", "fifo", "stdin", "env", "input-from",
+        "unreadable", "line-ends", "not-on-windows", "input-as")
+STREAMS = {"stdin": 0, "stdout": 1, "stderr": 2}
 NOBODY = 65534
 ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "a": b"\a", "0": b"\0", "\\": b"\\", "{": b"{", "}": b"}"}
 
@@ -229,6 +233,9 @@ def run(case, program, wrapper):
         args = [arg.encode("latin-1") for arg in shlex.split(case.get("args", ""))]
         stdout_to = case.get("stdout-to")
         out = open(os.path.join(folder, stdout_to), "ab") if stdout_to else subprocess.PIPE
+        stderr_to = case.get("stderr-to")
+        err = open(os.path.join(folder, stderr_to), "ab") if stderr_to else subprocess.PIPE
+        closed = [STREAMS[name] for name in case.get("closed", "").split()]
         env = dict(os.environ)
         if "env" in case:
             name, _, value = case["env"].partition("=")
@@ -240,11 +247,14 @@ def run(case, program, wrapper):
             user = {"user": NOBODY, "group": NOBODY, "extra_groups": []}
         try:
             done = subprocess.run(wrapper + [program] + args, cwd=folder, input=piped,
-                                  stdin=stdin if piped is None else None, stdout=out,
-                                  stderr=subprocess.PIPE, env=env, timeout=60, **user)
+                                  stdin=stdin if piped is None else None, stdout=out, stderr=err,
+                                  env=env, timeout=60, preexec_fn=(lambda: [os.close(fd) for fd in closed])
+                                  if closed else None, **user)
         finally:
             if stdout_to:
                 out.close()
+            if stderr_to:
+                err.close()
             if stdin is not subprocess.DEVNULL:
                 stdin.close()
         if feeder:
@@ -253,7 +263,7 @@ def run(case, program, wrapper):
         if os.path.exists(path) and not case.get("unreadable"):
             with open(path, "rb") as f:
                 unchanged = f.read() == case["input"]
-        return (done.stdout or b"", done.stderr, done.returncode), unchanged
+        return (done.stdout or b"", done.stderr or b"", done.returncode), unchanged
 
 
 def main():

@@ -1,0 +1,153 @@
+// The tools called in-process where no shell can take them: with no command
+// line at all, and out of memory at each allocation of a run in turn.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cardroll.h"
+#include "dialroll.h"
+#include "mailroll.h"
+
+namespace {
+
+// Allocations that succeed before operator new fails; -1 for no limit.
+long allocations_left = -1;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (allocations_left == 0)
+        throw std::bad_alloc();
+    if (allocations_left > 0)
+        --allocations_left;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+// The pair of the operator new above, which the compiler can't tell.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
+using ToolMain = int (*)(int, char*[], const cdf::RunOptions&);
+
+struct Tool {
+    const char* name;
+    ToolMain main;
+    std::vector<std::string> arguments; // behind the input name
+};
+
+const Tool tools[] = {
+    {"mailroll", mailroll_main, {"2", "4", "3", "0", ""}},
+    {"dialroll", dialroll_main, {"2", "3"}},
+    {"cardroll", cardroll_main, {"+p", "2", "3"}},
+};
+
+std::string temporary_path(const std::string& what)
+{
+    return testing::TempDir() + "cdf_tools_test_" + std::to_string(::getpid()) + "_" + what;
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+struct Ran {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool on `input`, letting `allocations` succeed (-1: all).
+Ran run(const Tool& tool, const std::string& input, long allocations)
+{
+    std::string in_path = temporary_path("in.cdf");
+    std::string out_path = temporary_path("out");
+    std::string err_path = temporary_path("err");
+    std::ofstream(in_path, std::ios::binary) << input;
+    std::vector<std::string> words{tool.name, in_path};
+    words.insert(words.end(), tool.arguments.begin(), tool.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    cdf::RunOptions options;
+    options.out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    options.err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    allocations_left = allocations;
+    int status = tool.main(static_cast<int>(words.size()), argv.data(), options);
+    allocations_left = -1;
+    ::close(options.err_fd);
+    Ran ran{status, contents(out_path), contents(err_path)};
+    for (const std::string& path : {in_path, out_path, err_path})
+        (void)std::remove(path.c_str());
+    return ran;
+}
+
+TEST(Tools, NoCommandLineAtAllGivesTheUsageText)
+{
+    for (const Tool& tool : tools) {
+        std::string out_path = temporary_path("out");
+        cdf::RunOptions options;
+        options.out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        options.err_fd = options.out_fd;
+        char* argv[] = {nullptr};
+        EXPECT_EQ(tool.main(0, argv, options), 1) << tool.name;
+        EXPECT_NE(contents(out_path).find("*** This is "), std::string::npos) << tool.name;
+        (void)std::remove(out_path.c_str());
+    }
+}
+
+TEST(Tools, OutOfMemoryAnywhereIsAFailureThatKeepsTheOutput)
+{
+    // Output of more than one buffer, so that some is written before.
+    std::string input;
+    for (int i = 0; i < 5000; ++i)
+        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i) + "\",\"0171 "
+            + std::to_string(i) + "\",\"n" + std::to_string(i) + "@example.com\",\"\"\r\n";
+    const std::string message = "\r\n\aError: out of memory!\r\nAbnormal program termination.\r\n\r\n";
+    for (const Tool& tool : tools) {
+        Ran whole = run(tool, input, -1);
+        ASSERT_EQ(whole.status, 0) << tool.name;
+        ASSERT_GT(whole.out.size(), std::size_t{64 * 1024}) << tool.name;
+        for (long allocations = 0;; ++allocations) {
+            Ran ran = run(tool, input, allocations);
+            if (ran.status == 0) {
+                EXPECT_EQ(ran.out, whole.out) << tool.name;
+                break;
+            }
+            EXPECT_EQ(ran.status, 1) << tool.name << ", allocation " << allocations;
+            EXPECT_TRUE(ran.err.ends_with(message)) << tool.name << ", allocation " << allocations;
+            EXPECT_TRUE(whole.out.starts_with(ran.out)) << tool.name << ", allocation " << allocations;
+            ASSERT_LT(allocations, 1000) << tool.name;
+        }
+    }
+}
+
+} // namespace
