@@ -63,10 +63,18 @@ Indexed expected(const std::string& block)
 }
 
 // Blocks with a separator, an overlapping pair of them, a CR, a CR LF, a
-// line feed and a Ctrl-Z at every offset of the first three chunks.
+// line feed and a Ctrl-Z at every offset of the first three chunks; and
+// blocks of every byte value, Ctrl-Z last, at every offset of a chunk.
 std::vector<std::string> blocks()
 {
     std::vector<std::string> all;
+    std::string every_byte;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != 0x1a)
+            every_byte += static_cast<char>(byte);
+    every_byte += '\x1a';
+    for (std::size_t at = 0; at < 64; ++at)
+        all.push_back(std::string(at, 'x') + every_byte);
     const std::string filler(200, 'x');
     for (const std::string piece : {"\",\"", "\",\",\"", "\r", "\r\n", "\n", "\x1a", "\"\r,\""})
         for (std::size_t at = 0; at <= 130; ++at)

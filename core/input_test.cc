@@ -71,6 +71,7 @@ std::vector<ReadCase> read_cases()
         {"drops the first character", "Dab\nDcd\n", Reading::drop_first, {"ab\n", "cd\n"}},
         {"keeps the first character", "Dab\nDcd\n", Reading::keep_first, {"Dab\n", "Dcd\n"}},
         {"CR LF and a CR inside a line", "Da\r\nD\rb\r\n", Reading::drop_first, {"a\n", "b\n"}},
+        {"a CR right before the CR LF", "Da\r\r\nDb\r\n\r\r\n", Reading::keep_first, {"Da\n", "Db\n", "\n"}},
         {"Ctrl-Z ends the last line", "Da\r\nDb\x1a", Reading::drop_first, {"a\n", "b"}},
         {"Ctrl-Z in the middle",
             "Da\nD\x1a"

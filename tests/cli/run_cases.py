@@ -36,7 +36,9 @@ Blocks (a missing one is empty):
   stderr-on-windows  expected instead of stderr from a Windows program (.exe)
 
 Keys:
-  args: WORDS        the arguments, split like a shell would
+  args: WORDS        the arguments, split like a shell would (quotes, no
+                     backslash escapes), each word then decoded as block
+                     data is: \n, \r, \xHH and the others put any byte in
   status: N          the exit status expected (default 0)
   stdout-to: PATH    standard output appended to PATH (such as /dev/full, or
                      in.cdf itself; a relative PATH is in the case's folder)
@@ -117,6 +119,16 @@ def decode(text, where):
         out += c.encode("latin-1")
         i += 1
     return bytes(out)
+
+
+def split_args(text, where):
+    """The words of an args: value, split like a shell would but with no
+    backslash escapes of its own: each word is then decoded as block data
+    is, so that \\n, \\r and \\xHH put any byte into an argument."""
+    lexer = shlex.shlex(text, posix=True)
+    lexer.whitespace_split = True
+    lexer.escape = ""
+    return [decode(word, where) for word in lexer]
 
 
 KEY_LINE = re.compile(r"([a-z][a-z-]*):(?: (.*))?$")
@@ -230,7 +242,7 @@ def run(case, program, wrapper):
                 os.chmod(path, 0)
             if case.get("stdin") == "file":
                 stdin = open(path, "rb")
-        args = [arg.encode("latin-1") for arg in shlex.split(case.get("args", ""))]
+        args = split_args(case.get("args", ""), case["where"])
         stdout_to = case.get("stdout-to")
         out = open(os.path.join(folder, stdout_to), "ab") if stdout_to else subprocess.PIPE
         stderr_to = case.get("stderr-to")
