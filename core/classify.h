@@ -50,19 +50,20 @@ private:
 struct BlockIndex {
     // Room for a block of `size` bytes.
     explicit BlockIndex(std::size_t size)
-        : line_ends(size), rare(size), separator_starts(new std::uint64_t[size / 64 + 1])
+        : line_ends(size), after_stray_cr(size), separator_starts(new std::uint64_t[size / 64 + 1])
     {
     }
 
     Positions line_ends; // every line feed
-    // What the fast path leaves to the slow one: the byte after a CR that no
-    // line feed follows.
-    Positions rare;
+    // The place behind every stray CR, one that no line feed follows: a
+    // line that holds one is left to the slow path.
+    Positions after_stray_cr;
     // Bit i of word w is set where a separator "," starts at 64 w + i,
     // overlapping ones too.
     std::unique_ptr<std::uint64_t[]> separator_starts;
-    // Where the first Ctrl-Z stands; the block's size when there is none.
-    std::size_t ctrl_z = 0;
+    // Where the indexed data ends: at the first Ctrl-Z, or at the block's
+    // end when it holds none.
+    std::size_t end = 0;
 };
 
 // Fills `index` for the `size` bytes at `data` with `kernel`; nothing at or

@@ -63,7 +63,7 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
 template <class MasksOf>
 void index_block(const char* data, std::size_t size, BlockIndex& index, MasksOf masks_of)
 {
-    index.rare.clear();
+    index.after_stray_cr.clear();
     if (index_chunks(data, size, index, masks_of)) {
         if (const char* ctrl_z = std::find(data, data + size, '\x1a'); ctrl_z != data + size) {
             size = static_cast<std::size_t>(ctrl_z - data);
@@ -72,10 +72,10 @@ void index_block(const char* data, std::size_t size, BlockIndex& index, MasksOf 
         const char* end = data + size;
         for (const char* cr = std::find(data, end, '\r'); cr != end; cr = std::find(cr + 1, end, '\r'))
             if (cr + 1 < end && cr[1] != '\n')
-                index.rare.push(static_cast<std::uint32_t>(cr + 1 - data));
+                index.after_stray_cr.push(static_cast<std::uint32_t>(cr + 1 - data));
     }
-    index.rare.close();
-    index.ctrl_z = size;
+    index.after_stray_cr.close();
+    index.end = size;
 }
 
 } // namespace

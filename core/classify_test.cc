@@ -14,7 +14,28 @@ namespace {
 
 using cdf::Kernel;
 
-const Kernel kernels[] = {Kernel::plain, Kernel::sse2, Kernel::avx2};
+const Kernel all_kernels[] = {Kernel::plain, Kernel::sse2, Kernel::avx2};
+
+// The kernels this machine runs; the others are left out, not run with
+// another kernel in their place.
+std::vector<Kernel> runnable_kernels()
+{
+    std::vector<Kernel> runnable;
+    for (Kernel kernel : all_kernels)
+        if (kernel <= cdf::best_kernel())
+            runnable.push_back(kernel);
+    return runnable;
+}
+
+TEST(Classify, ThisMachineRunsEveryKernel)
+{
+    std::string missing;
+    for (Kernel kernel : all_kernels)
+        if (kernel > cdf::best_kernel())
+            missing.append(" ").append(cdf::kernel_name(kernel));
+    if (!missing.empty())
+        GTEST_SKIP() << "this machine can't run these kernels, whose tests are left out:" << missing;
+}
 
 // What a block index says, in a form that compares whole.
 struct Indexed {
@@ -36,9 +57,9 @@ std::vector<std::uint32_t> listed(const cdf::Positions& positions)
 Indexed indexed(Kernel kernel, const std::string& block)
 {
     cdf::BlockIndex index(block.size());
-    cdf::classify(std::min(kernel, cdf::best_kernel()), block.data(), block.size(), index);
-    Indexed result{listed(index.line_ends), listed(index.rare), {}, index.ctrl_z};
-    for (std::size_t i = 0; i < index.ctrl_z; ++i)
+    cdf::classify(kernel, block.data(), block.size(), index);
+    Indexed result{listed(index.line_ends), listed(index.after_stray_cr), {}, index.end};
+    for (std::size_t i = 0; i < index.end; ++i)
         if (index.separator_starts[i / 64] >> (i % 64) & 1)
             result.separators.push_back(static_cast<std::uint32_t>(i));
     return result;
@@ -87,7 +108,7 @@ TEST(Classify, EveryKernelGivesTheIndexOfTheDefinition)
 {
     for (const std::string& block : blocks()) {
         Indexed want = expected(block);
-        for (Kernel kernel : kernels)
+        for (Kernel kernel : runnable_kernels())
             EXPECT_EQ(indexed(kernel, block), want)
                 << cdf::kernel_name(kernel) << " on " << testing::PrintToString(block);
     }
@@ -147,7 +168,7 @@ TEST(Classify, RecordsAndFieldsAreTheSameWithEveryKernelAndBlockSize)
         for (cdf::Reading reading :
             {cdf::Reading::drop_first, cdf::Reading::keep_first, cdf::Reading::data_lines}) {
             std::vector<std::string> want = records(input, Kernel::plain, 1, reading);
-            for (Kernel kernel : kernels)
+            for (Kernel kernel : runnable_kernels())
                 for (std::size_t block_size : {63, 64, 65, 127, 1024, 65536})
                     EXPECT_EQ(records(input, kernel, block_size, reading), want)
                         << cdf::kernel_name(kernel) << ", block size " << block_size;

@@ -62,6 +62,11 @@ bool write_all(int fd, const char* data, std::size_t size)
 
 #ifdef _WIN32
 
+void use_binary_mode(int fd)
+{
+    _setmode(fd, _O_BINARY);
+}
+
 void reserve_standard_streams()
 {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -135,6 +140,8 @@ bool same_regular_file(int fd, int other_fd)
 }
 
 #else
+
+void use_binary_mode(int) { }
 
 void reserve_standard_streams()
 {

@@ -23,6 +23,10 @@ int open_for_reading(const std::string& name);
 // when it can't be made.
 int open_temporary_file();
 
+// Has `fd` pass its bytes as they are: on Windows the C library would
+// otherwise turn line feeds into CR LF, and back, and stop at a Ctrl-Z.
+void use_binary_mode(int fd);
+
 // Opens /dev/null (on Windows NUL) on each of the descriptors 0, 1 and 2
 // that is closed, in the mode that makes its use fail: standard input for
 // writing, standard output and standard error for reading. A write to a

@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef _WIN32
-#include <io.h>
-#endif
 
 #include <algorithm>
 #include <cassert>
@@ -27,7 +24,7 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
       block_size_(std::max<std::size_t>(block_size, 1)),
       buffer_(new char[record_max + block_size_ + slack]()),
       index_(record_max + block_size_),
-      next_rare_(index_.rare.begin()),
+      next_stray_cr_(index_.after_stray_cr.begin()),
       aside_(new char[record_max + slack]()),
       aside_separators_(new std::uint64_t[record_max / 64 + 1]())
 {
@@ -41,9 +38,7 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
         throw Failure{
             format("\n\aError opening input file \"%s\"!\nAbnormal program termination.\n\n", name_)};
     if (!owns_fd_) {
-#ifdef _WIN32
-        _setmode(fd_, _O_BINARY);
-#endif
+        use_binary_mode(fd_);
         start_ = std::max<std::int64_t>(seek(fd_, 0, SEEK_CUR), 0);
     }
 }
@@ -79,8 +74,8 @@ bool Input::refill()
     ended_ = count == 0;
     std::size_t length = static_cast<std::size_t>(count);
     classify(kernel_, buffer_.get(), end_ + length, index_);
-    if (index_.ctrl_z < end_ + length) {
-        length = index_.ctrl_z - end_;
+    if (index_.end < end_ + length) {
+        length = index_.end - end_;
         ended_ = true;
     }
     if (copy_fd_ >= 0 && !write_all(copy_fd_, block, length)) {
@@ -90,7 +85,7 @@ bool Input::refill()
     }
     end_ += static_cast<std::uint32_t>(length);
     next_line_ = 0;
-    next_rare_ = index_.rare.begin();
+    next_stray_cr_ = index_.after_stray_cr.begin();
     return length > 0;
 }
 

@@ -102,7 +102,7 @@ private:
     std::uint32_t end_ = 0;
     BlockIndex index_;
     std::uint32_t next_line_ = 0;
-    const std::uint32_t* next_rare_;
+    const std::uint32_t* next_stray_cr_;
 
     // A record that read_slowly() took, CRs dropped: its text and its
     // separators.
@@ -128,7 +128,7 @@ template <class Take> void Input::take_plain_lines(Reading reading, Take& take, 
     char* buffer = buffer_.get();
     const std::uint32_t* line_ends = index_.line_ends.begin();
     const std::uint64_t* separator_starts = index_.separator_starts.get();
-    const std::uint32_t* rare = next_rare_;
+    const std::uint32_t* stray_cr = next_stray_cr_;
     std::uint32_t begin = begin_;
     std::int64_t lines = lines_;
     std::int64_t taken = 0;
@@ -161,9 +161,9 @@ template <class Take> void Input::take_plain_lines(Reading reading, Take& take, 
         std::uint32_t start = reading == Reading::keep_first ? begin : begin + 1;
         if (start > last || last - start >= record_max)
             break;
-        while (*rare < begin)
-            ++rare;
-        if (*rare < line_end)
+        while (*stray_cr < begin)
+            ++stray_cr;
+        if (*stray_cr < line_end)
             break;
         buffer[last] = '\n';
         begin = line_end + 1;
@@ -174,7 +174,7 @@ template <class Take> void Input::take_plain_lines(Reading reading, Take& take, 
     }
     assert(begin <= end_);
     next_line_ = line;
-    next_rare_ = rare;
+    next_stray_cr_ = stray_cr;
     begin_ = begin;
     lines_ = lines;
 }

@@ -1,10 +1,6 @@
 #include "output.h"
 
 #include <unistd.h>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -26,10 +22,8 @@ Output::Output(int fd, std::size_t capacity)
       buffer_(new char[std::max<std::size_t>(capacity, 1)]),
       capacity_(std::max<std::size_t>(capacity, 1))
 {
-#ifdef _WIN32
     // The line ends are made here; the C library must not add its own.
-    _setmode(fd_, _O_BINARY);
-#endif
+    use_binary_mode(fd_);
 }
 
 void Output::use_platform_line_ends()

@@ -79,7 +79,8 @@ public:
     }
     // A field text of a record, which holds no line feed, copied a fixed
     // `field_copy` bytes where it is no longer: the text must be followed
-    // by that many readable bytes, as record texts are.
+    // by that many readable bytes, as the texts of the records that Input
+    // reads are (Input::slack), but not those of record_of_text().
     void field(std::string_view field)
     {
         assert(field.find('\n') == std::string_view::npos);

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -15,7 +18,11 @@ namespace {
 std::string written(const std::function<void(cdf::Output&)>& write, std::size_t capacity)
 {
     int pipe_fds[2];
+#ifdef _WIN32
+    EXPECT_EQ(_pipe(pipe_fds, 1 << 16, _O_BINARY), 0);
+#else
     EXPECT_EQ(::pipe(pipe_fds), 0);
+#endif
     {
         cdf::Output out(pipe_fds[1], capacity);
         write(out);

@@ -150,6 +150,7 @@ int run_tool(
         // the message in the DOS text convention, straight to the descriptor.
         static constexpr std::string_view message
             = "\r\n\aError: out of memory!\r\nAbnormal program termination.\r\n\r\n";
+        use_binary_mode(options.err_fd);
         (void)write_all(options.err_fd, message.data(), message.size());
         return 1;
     }

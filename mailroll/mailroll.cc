@@ -76,7 +76,7 @@ inline void write_address(cdf::Output& out, std::string_view name, std::string_v
 }
 
 // The phone list's line of a record: the phone text, blanks to column 25,
-// the bar and the name.
+// the bar, a blank, the name and a blank.
 void write_phone_line(cdf::Output& out, const cdf::Record& record, const Columns& columns)
 {
     std::string_view name = record.field(columns.name);

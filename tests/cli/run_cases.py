@@ -2,9 +2,11 @@
 r"""Runs a program over a table of end-to-end cases and compares its standard
 output, standard error and exit status byte for byte.
 
-Usage: run_cases.py [--wrapper CMD] [--keep-user] PROGRAM CASES...
+Usage: run_cases.py [--wrapper CMD] [--requires CHECK] [--keep-user] PROGRAM CASES...
 
-CMD runs the program, such as an emulator; --keep-user never runs a case as
+CMD runs the program, such as an emulator; CHECK is a command run first,
+whose exit status 77 (with its message) skips the whole table, as for a
+kernel that the machine can't run; --keep-user never runs a case as
 another user (see `unreadable` below). tests/cli/README.md tells the same
 in short.
 
@@ -281,6 +283,7 @@ def run(case, program, wrapper):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wrapper", default="", help="command that runs the program, such as an emulator")
+    parser.add_argument("--requires", default="", help="command whose exit status 77 skips the table")
     parser.add_argument("--keep-user", action="store_true",
                         help="never run a case as another user (for wrappers with a per-user setup)")
     parser.add_argument("program")
@@ -290,6 +293,14 @@ def main():
     wrapper = shlex.split(options.wrapper)
     if wrapper and os.path.exists(wrapper[0]):
         wrapper[0] = os.path.abspath(wrapper[0])
+
+    if options.requires:
+        check = subprocess.run(shlex.split(options.requires))
+        if check.returncode == 77:
+            return 77
+        if check.returncode != 0:
+            print(f"the check {options.requires!r} failed with status {check.returncode}")
+            return 1
 
     passed = failed = skips = 0
     for path in options.cases:
