@@ -61,11 +61,14 @@ struct Tool {
     std::vector<std::string> arguments; // behind the input name
 };
 
-const Tool tools[] = {
-    {"mailroll", mailroll_main, {"2", "4", "3", "0", ""}},
-    {"dialroll", dialroll_main, {"2", "3"}},
-    {"cardroll", cardroll_main, {"+p", "2", "3"}},
-};
+std::vector<Tool> tools()
+{
+    return {
+        {"mailroll", mailroll_main, {"2", "4", "3", "0", ""}},
+        {"dialroll", dialroll_main, {"2", "3"}},
+        {"cardroll", cardroll_main, {"+p", "2", "3"}},
+    };
+}
 
 std::string temporary_path(const std::string& what)
 {
@@ -94,6 +97,7 @@ Ran run(const Tool& tool, const std::string& input, long allocations)
     std::vector<std::string> words{tool.name, in_path};
     words.insert(words.end(), tool.arguments.begin(), tool.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -112,7 +116,7 @@ Ran run(const Tool& tool, const std::string& input, long allocations)
 
 TEST(Tools, NoCommandLineAtAllGivesTheUsageText)
 {
-    for (const Tool& tool : tools) {
+    for (const Tool& tool : tools()) {
         std::string out_path = temporary_path("out");
         cdf::RunOptions options;
         options.out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -132,10 +136,10 @@ TEST(Tools, OutOfMemoryAnywhereIsAFailureThatKeepsTheOutput)
         input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i) + "\",\"0171 "
             + std::to_string(i) + "\",\"n" + std::to_string(i) + "@example.com\",\"\"\r\n";
     const std::string message = "\r\n\aError: out of memory!\r\nAbnormal program termination.\r\n\r\n";
-    for (const Tool& tool : tools) {
+    for (const Tool& tool : tools()) {
         Ran whole = run(tool, input, -1);
         ASSERT_EQ(whole.status, 0) << tool.name;
-        ASSERT_GT(whole.out.size(), std::size_t{64 * 1024}) << tool.name;
+        ASSERT_GT(whole.out.size(), std::size_t{64} * 1024) << tool.name;
         for (long allocations = 0;; ++allocations) {
             Ran ran = run(tool, input, allocations);
             if (ran.status == 0) {
