@@ -1,18 +1,34 @@
-# What the packages hold beside the programs and man pages, and how CPack
-# makes them: a tarball and a .deb on Linux, a zip on Windows.
-install(FILES README.md LICENSE NEWS.md DESTINATION ${CDF_DOC_DIR})
-install(DIRECTORY examples DESTINATION ${CDF_DOC_DIR})
+# What an install puts where, and what the packages hold, in four
+# components: `tools` (the programs, their man pages, the licence, the news
+# and the examples) in every one; `readme`, the README as it stands, in an
+# install, the tarball and the zip; `debian`, Debian's own files, in the
+# .deb alone; and `manifest`, the record of an install into a prefix that
+# the uninstall target reads, in no package.
+set(CDF_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES LICENSE NEWS.md DESTINATION ${CDF_DOC_DIR} COMPONENT tools)
+install(DIRECTORY examples DESTINATION ${CDF_DOC_DIR} COMPONENT tools FILE_PERMISSIONS ${CDF_FILE_PERMISSIONS}
+        DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+install(FILES README.md DESTINATION ${CDF_DOC_DIR} COMPONENT readme)
 if(NOT WIN32)
-  # Debian's own forms: the licence as a machine-readable copyright file and
-  # a compressed changelog.
-  install(FILES cmake/copyright DESTINATION ${CDF_DOC_DIR})
+  # The licence as a machine-readable copyright file, the changelog and the
+  # README compressed, as Debian asks, and the lintian override.
   configure_file(cmake/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
-                     COMMAND gzip -9nkf ${PROJECT_BINARY_DIR}/changelog DEPENDS ${PROJECT_BINARY_DIR}/changelog)
-  add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CDF_DOC_DIR})
-  install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME cdf-tools)
+  configure_file(README.md ${PROJECT_BINARY_DIR}/debian/README.md COPYONLY)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/debian/README.md.gz
+                     COMMAND gzip -9nkf ${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/debian/README.md
+                     DEPENDS ${PROJECT_BINARY_DIR}/changelog ${PROJECT_BINARY_DIR}/debian/README.md)
+  add_custom_target(debian_files ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/debian/README.md.gz)
+  install(FILES cmake/copyright ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/debian/README.md.gz
+          DESTINATION ${CDF_DOC_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME cdf-tools
+          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
+configure_file(cmake/install_end.cmake.in install_end.cmake @ONLY)
+install(SCRIPT ${PROJECT_BINARY_DIR}/install_end.cmake COMPONENT manifest)
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DCDF_BUILD_DIR=${PROJECT_BINARY_DIR} -DCDF_DOC_DIR=${CDF_DOC_DIR}
+          -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing what the last install from this build put into its prefix")
 
 set(CPACK_PACKAGE_VENDOR "cdf-tools contributors")
 set(CPACK_PACKAGE_CONTACT "cdf-tools contributors <cdf-tools@users.noreply.example.org>")
@@ -35,7 +51,10 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR "TGZ")
 endif()
-# cpack runs later, maybe in another shell: the time of the commit goes with it.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_source_date.cmake)
-file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "set(ENV{SOURCE_DATE_EPOCH} ${CDF_SOURCE_DATE_EPOCH})\n")
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_members.cmake)
+# cpack runs later, maybe in another shell: the time of the commit goes with
+# it, and each package takes its components.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
+configure_file(cmake/cpack_options.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
 include(CPack)

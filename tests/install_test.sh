@@ -1,31 +1,54 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD_DIR EXAMPLE: makes the .tar.gz and the .deb of the
-# build, installs the tarball into a temporary prefix and has each installed
-# program (one for each case table in tests/cli) list the fields of the
-# example; the output must match the build's own program's.
+# install_test.sh BUILD_DIR EXAMPLE: installs the build into a prefix of its
+# own, makes the .tar.gz and the .deb, and checks what each holds: every
+# installed program (one for each case table in tests/cli) lists the fields
+# of the example as the build's own does, Debian's own files are in the .deb
+# alone; then uninstalls the prefix, which must be left empty, while a file
+# of the same name outside it stays.
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 example=$2
-tables=$(dirname "$0")/cli
+source=$(cd "$(dirname "$0")/.." && pwd)
+tables=$source/tests/cli
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The build remembers where it was installed last; the test leaves that as
+# it found it.
+record=$build/installed_prefix.txt
+[ ! -f "$record" ] || cp "$record" "$work/record"
+restore() {
+  if [ -f "$work/record" ]; then cp "$work/record" "$record"; else rm -f "$record"; fi
+  rm -rf "$work"
+}
+trap restore EXIT
+
+prefix=$work/prefix
+mkdir "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+docs=$prefix/share/doc/cdf-tools
+[ -f "$docs/README.md" ] && [ -d "$docs/examples" ] && [ -f "$docs/install_manifest.txt" ]
+for debian_only in copyright changelog.gz README.md.gz; do
+  [ ! -e "$docs/$debian_only" ] || { echo "an install holds $debian_only, which only the .deb should" >&2; exit 1; }
+done
 
 generators="TGZ"
 command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null && generators="TGZ;DEB"
 cpack --config "$build/CPackConfig.cmake" -G "$generators" -B "$work/packages" >/dev/null 2>&1
-tarball=$(ls "$work"/packages/*.tar.gz)
-mkdir "$work/prefix"
-tar -xzf "$tarball" -C "$work/prefix" --strip-components=1
-[ -d "$work/prefix/share/doc/cdf-tools/examples" ]
+unpacked=$work/unpacked
+mkdir "$unpacked"
+tar -xzf "$work"/packages/*.tar.gz -C "$unpacked" --strip-components=1
+cmp "$unpacked/share/doc/cdf-tools/README.md" "$source/README.md"
+[ ! -e "$unpacked/share/doc/cdf-tools/install_manifest.txt" ]
 
 deb_contents=""
 [[ $generators != *DEB* ]] || deb_contents=$(dpkg-deb --contents "$work"/packages/*.deb)
 for cases in "$tables"/*.cases; do
   tool=$(basename "$cases" .cases)
-  "$work/prefix/bin/$tool" --fields "$example" >"$work/installed.out"
   "$build/$tool/$tool" --fields "$example" >"$work/built.out"
-  [ -s "$work/installed.out" ] && cmp "$work/installed.out" "$work/built.out"
-  [ -f "$work/prefix/share/man/man1/$tool.1.gz" ]
+  for root in "$prefix" "$unpacked"; do
+    "$root/bin/$tool" --fields "$example" >"$work/installed.out"
+    [ -s "$work/installed.out" ] && cmp "$work/installed.out" "$work/built.out"
+    [ -f "$root/share/man/man1/$tool.1.gz" ]
+  done
   if [ -n "$deb_contents" ]; then
     for path in "usr/bin/$tool" "usr/share/man/man1/$tool.1.gz"; do
       grep -q "$path" <<<"$deb_contents" || { echo "the .deb lacks $path" >&2; exit 1; }
@@ -33,8 +56,21 @@ for cases in "$tables"/*.cases; do
   fi
 done
 if [ -n "$deb_contents" ]; then
-  for path in usr/share/doc/cdf-tools/copyright usr/share/doc/cdf-tools/changelog.gz; do
-    grep -q "$path" <<<"$deb_contents" || { echo "the .deb lacks $path" >&2; exit 1; }
+  for path in copyright changelog.gz README.md.gz; do
+    grep -q "usr/share/doc/cdf-tools/$path" <<<"$deb_contents" || { echo "the .deb lacks $path" >&2; exit 1; }
   done
+  ! grep -qE 'README.md$|install_manifest' <<<"$deb_contents" || { echo "the .deb holds what it shouldn't" >&2; exit 1; }
 fi
-echo "installed from $(basename "$tarball"): all programs run"
+
+# A file of the same name outside the prefix, as a package's would be.
+mkdir -p "$work/elsewhere/bin"
+cp "$build/mailroll/mailroll" "$work/elsewhere/bin/mailroll"
+cmake --build "$build" --target uninstall >/dev/null
+[ -z "$(ls -A "$prefix")" ] || { echo "the uninstall left: $(find "$prefix" -mindepth 1)" >&2; exit 1; }
+[ -f "$work/elsewhere/bin/mailroll" ]
+# A manifest that names a file outside its prefix is refused whole.
+mkdir -p "$prefix/share/doc/cdf-tools"
+printf '%s\n' "$work/elsewhere/bin/mailroll" >"$prefix/share/doc/cdf-tools/install_manifest.txt"
+! cmake -DCDF_PREFIX="$prefix" -DCDF_DOC_DIR=share/doc/cdf-tools -P "$source/cmake/uninstall.cmake" 2>/dev/null
+[ -f "$work/elsewhere/bin/mailroll" ]
+echo "installed, packed and uninstalled: all programs run, the prefix is empty again"
