@@ -9,6 +9,7 @@ want clang++ clang
 want clang-tidy clang-tidy
 want clang-format clang-format
 want groff groff-base
+want mandoc mandoc
 want x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
 want aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 want qemu-aarch64-static qemu-user-static

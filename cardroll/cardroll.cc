@@ -40,10 +40,7 @@ constexpr std::string_view help_text
       "             are left out\n"
       "\n"
       "Fields are counted from a data line's fourth character; the last field of a\n"
-      "line can't be taken.\n"
-      "\n"
-      "Example:\n"
-      "  cardroll examples/contacts.cdf +p 2 3 4 6 > Contacts.pim\n";
+      "line can't be taken.\n";
 
 // A data line's fields start at its fourth character; a continuation line
 // is carried over from its third.
@@ -111,7 +108,9 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
         return 1;
     }
     if (command->request != cdf::Request::convert)
-        return run.answer(*command, {"CARDROLL", help_text, cdf::Reading::keep_first, data_start});
+        return run.answer(*command,
+            {"CARDROLL", help_text, "contacts.cdf +p 2 3 4 6 > Contacts.pim", cdf::Reading::keep_first,
+                data_start});
     const auto& operands = command->operands;
     std::string input_name = operands[0];
     Card card;

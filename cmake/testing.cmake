@@ -73,6 +73,9 @@ function(cdf_program_tests name page)
   add_executable(${name}_driver ${PROJECT_SOURCE_DIR}/tests/tool_driver.cc)
   target_link_libraries(${name}_driver PRIVATE ${name}_tool)
   target_compile_definitions(${name}_driver PRIVATE TOOL_HEADER="${name}.h" TOOL_MAIN=${name}_main)
+  # Linked as the program is, so that the benchmark's memory figures of the
+  # kernels compare.
+  cdf_static_runtime(${name}_driver)
 
   # By its path: an executable target would be run under the emulator.
   set(run_cases ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/cli/run_cases.py)

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -10,6 +11,18 @@
 namespace cdf {
 
 namespace {
+
+#ifdef _WIN32
+constexpr std::string_view installed_example = "\nExample, in the folder that the zip unpacks to:\n"
+                                               "  bin\\%s examples\\%s\n";
+constexpr std::string_view manual = "\nThe whole story: %s.txt in that folder.\n";
+#else
+constexpr std::string_view installed_example
+    = "\nExample, on the example export that the Debian package installs (an install\n"
+      "into PREFIX puts it into PREFIX/share/doc/cdf-tools/examples):\n"
+      "  %s /usr/share/doc/cdf-tools/examples/%s\n";
+constexpr std::string_view manual = "\nThe whole story: man %s\n";
+#endif
 
 constexpr std::string_view out_of_memory = "\n\aError: out of memory!\nAbnormal program termination.\n\n";
 
@@ -71,6 +84,11 @@ int Run::answer(const Command& command, const About& about)
     err_.use_platform_line_ends();
     if (command.request == Request::help) {
         out.write(about.help);
+        std::string tool(about.name);
+        // The program's name, in lower case.
+        std::transform(tool.begin(), tool.end(), tool.begin(),
+            [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        out.write(format(installed_example, tool, about.example) + format(manual, tool));
     } else if (command.request == Request::version) {
         out.write(format("%s %s\n", about.name, version));
     } else {

@@ -38,6 +38,9 @@ struct RunOptions {
 struct About {
     std::string_view name;
     std::string_view help;
+    // The arguments of an example run on the shipped example export, from
+    // its file name on; --help shows it where the tools are installed.
+    std::string_view example;
     // How the tool reads its records, and where in a record field 1 starts.
     Reading reading;
     std::size_t field_start;

@@ -39,10 +39,7 @@ constexpr std::string_view help_text
       "             \"-\", \"/\" and \".\"\n"
       "\n"
       "Fields are counted from each line's second character; the last field of a\n"
-      "line can't be taken. Arguments after F5 are ignored.\n"
-      "\n"
-      "Example:\n"
-      "  dialroll examples/contacts.cdf 2 3 4 5 > contacts.phn\n";
+      "line can't be taken. Arguments after F5 are ignored.\n";
 
 constexpr std::size_t name_width = 17;
 
@@ -102,7 +99,8 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
         return 1;
     }
     if (command->request != cdf::Request::convert)
-        return run.answer(*command, {"DIALROLL", help_text, cdf::Reading::drop_first, 0});
+        return run.answer(*command,
+            {"DIALROLL", help_text, "contacts.cdf 2 3 4 5 > contacts.phn", cdf::Reading::drop_first, 0});
     const auto& operands = command->operands;
     std::string input_name = operands[0];
     Columns columns{cdf::column_number(operands[1]), {}};

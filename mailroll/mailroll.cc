@@ -39,10 +39,7 @@ constexpr std::string_view help_text
       "With C 0: a phone list to choose an SMS number from (when P is given),\n"
       "then the e-mail list (when E is given). With C given: the e-mail\n"
       "distribution list of CATEGORY. Fields are counted from each line's second\n"
-      "character; the last field of a line can't be taken.\n"
-      "\n"
-      "Example:\n"
-      "  mailroll examples/contacts.cdf 2 6 3 0 \"\" > contacts.adr\n";
+      "character; the last field of a line can't be taken.\n";
 
 constexpr std::size_t phone_column_width = 24;
 
@@ -121,7 +118,8 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
         return 1;
     }
     if (command->request != cdf::Request::convert)
-        return run.answer(*command, {"MAILROLL", help_text, cdf::Reading::drop_first, 0});
+        return run.answer(*command,
+            {"MAILROLL", help_text, "contacts.cdf 2 6 3 0 \"\" > contacts.adr", cdf::Reading::drop_first, 0});
     const auto& operands = command->operands;
     std::string input_name = operands[0];
     Columns columns{cdf::column_number(operands[1]), cdf::column_number(operands[2]),

@@ -35,7 +35,9 @@ with # are passed over; any other line is an error.
 Blocks (a missing one is empty):
   input              written to in.cdf in the case's folder
   stdout, stderr     the exact bytes expected
-  stderr-on-windows  expected instead of stderr from a Windows program (.exe)
+  stdout-on-windows, stderr-on-windows
+                     expected instead of stdout or stderr from a Windows
+                     program (.exe)
 
 Keys:
   args: WORDS        the arguments, split like a shell would (quotes, no
@@ -72,7 +74,7 @@ import sys
 import tempfile
 import threading
 
-BLOCKS = ("input", "stdout", "stderr", "stderr-on-windows")
+BLOCKS = ("input", "stdout", "stderr", "stdout-on-windows", "stderr-on-windows")
 KEYS = ("args", "status", "stdout-to", "stderr-to", "closed", "fifo", "stdin", "env", "input-from",
         "unreadable", "line-ends", "not-on-windows", "input-as")
 STREAMS = {"stdin": 0, "stdout": 1, "stderr": 2}
@@ -175,11 +177,12 @@ def parse(path):
             if line.strip() and not line.startswith("#"):
                 raise ValueError(f"{where}: line outside a block")
     for case in cases:
-        on_windows = bool(case["stderr-on-windows"])
+        given = {b: bool(case[b]) for b in BLOCKS}
         for b in BLOCKS:
             case[b] = decode("".join(case[b]), case["where"])
-        if not on_windows:
-            case["stderr-on-windows"] = case["stderr"]
+        for stream in ("stdout", "stderr"):
+            if not given[f"{stream}-on-windows"]:
+                case[f"{stream}-on-windows"] = case[stream]
         if "input-from" in case:
             with open(os.path.join(os.path.dirname(path), case["input-from"]), "rb") as f:
                 case["input"] = f.read()
@@ -312,7 +315,8 @@ def main():
                 continue
             got, unchanged = run(case, program, wrapper)
             windows = program.endswith(".exe")
-            want = (case["stdout"], case["stderr-on-windows" if windows else "stderr"], int(case["status"]))
+            suffix = "-on-windows" if windows else ""
+            want = (case["stdout" + suffix], case["stderr" + suffix], int(case["status"]))
             if case.get("line-ends") == "platform" and windows:
                 want = (want[0].replace(b"\n", b"\r\n"), want[1].replace(b"\n", b"\r\n"), want[2])
             if got == want and unchanged:
