@@ -4,9 +4,25 @@
 
 namespace cdf {
 
+// What failed, for a tool that words its messages in a way of its own.
+enum class Fault {
+    other,
+    open_input,
+    read_input,
+    rewind_input,
+    output_is_input,
+    error_is_input,
+    write_output,
+    out_of_memory,
+    no_data_line,
+};
+
 // Ends a run with exit status 1; `message` is written to standard error.
+// `name` is the input file's name where the fault concerns it.
 struct Failure {
     std::string message;
+    Fault fault = Fault::other;
+    std::string name = {};
 };
 
 } // namespace cdf

@@ -36,7 +36,8 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
     }
     if (fd_ < 0)
         throw Failure{
-            format("\n\aError opening input file \"%s\"!\nAbnormal program termination.\n\n", name_)};
+            format("\n\aError opening input file \"%s\"!\nAbnormal program termination.\n\n", name_),
+            Fault::open_input, name_};
     if (!owns_fd_) {
         use_binary_mode(fd_);
         start_ = std::max<std::int64_t>(seek(fd_, 0, SEEK_CUR), 0);
@@ -70,7 +71,8 @@ bool Input::refill()
     while (count < 0 && errno == EINTR);
     if (count < 0)
         throw Failure{
-            format("\n\aError reading input file \"%s\"!\nAbnormal program termination.\n\n", name_)};
+            format("\n\aError reading input file \"%s\"!\nAbnormal program termination.\n\n", name_),
+            Fault::read_input, name_};
     ended_ = count == 0;
     std::size_t length = static_cast<std::size_t>(count);
     classify(kernel_, buffer_.get(), end_ + length, index_);
@@ -228,7 +230,8 @@ void Input::rewind()
     }
     if (copy_failed_ || seek(fd_, start_, SEEK_SET) != start_)
         throw Failure{
-            format("\n\aError rewinding input file \"%s\"!\nAbnormal program termination.\n\n", name_)};
+            format("\n\aError rewinding input file \"%s\"!\nAbnormal program termination.\n\n", name_),
+            Fault::rewind_input, name_};
     begin_ = end_ = 0;
     lines_ = 0;
     ended_ = false;

@@ -78,7 +78,7 @@ void Output::flush()
     if (failed_ || write_all(fd_, buffer_.get(), size))
         return;
     failed_ = true;
-    throw Failure{write_failure};
+    throw Failure{write_failure, Fault::write_output};
 }
 
 void Output::close()
@@ -86,7 +86,7 @@ void Output::close()
     flush();
     if (::close(fd_) != 0 && errno != EINTR && !failed_) {
         failed_ = true;
-        throw Failure{write_failure};
+        throw Failure{write_failure, Fault::write_output};
     }
 }
 

@@ -34,15 +34,20 @@ std::string banner(std::string_view name, NameComma comma)
         comma == NameComma::follows ? "," : "", version, year);
 }
 
-Run::Run(std::string_view record_number_line, const RunOptions& options)
+Run::Run(std::string_view record_number_line, const RunOptions& options, const Wording* wording)
     : out(options.out_fd),
       err_(options.err_fd, 1024),
       out_fd_(options.out_fd),
       err_fd_(options.err_fd),
       record_number_line_(record_number_line),
+      wording_(wording),
       block_size_(options.block_size),
       kernel_(options.kernel)
 {
+    // A tool with a wording of its own speaks to people, with the
+    // platform's line ends.
+    if (wording_ != nullptr)
+        err_.use_platform_line_ends();
 }
 
 void Run::note(std::string_view text)
@@ -65,7 +70,7 @@ Input& Run::open(const std::string& name, std::string_view header)
         not_opened = std::move(failure);
     }
     if (input_ && input_->is_same_file_as(err_fd_))
-        throw Failure{};
+        throw Failure{"", Fault::error_is_input, name};
     note(header);
     if (not_opened)
         throw *not_opened;
@@ -74,7 +79,8 @@ Input& Run::open(const std::string& name, std::string_view header)
     if (input.is_same_file_as(out_fd_))
         throw Failure{
             format("\n\aError: input file \"%s\" is also the output file!\nAbnormal program termination.\n\n",
-                name)};
+                name),
+            Fault::output_is_input, name};
     return input;
 }
 
@@ -106,7 +112,8 @@ void Run::list_fields(const std::string& name, const About& about)
     if (data == nullptr)
         throw Failure{format("\n\aNo data line (one that begins with D,\") in input file \"%s\"!\nAbnormal "
                              "program termination.\n\n",
-            name)};
+                          name),
+            Fault::no_data_line, name};
     // The record as the tool's own reading gives it for that line.
     std::string text;
     if (about.reading == Reading::keep_first)
@@ -123,7 +130,7 @@ void Run::list_fields(const std::string& name, const About& about)
             line.end();
         } catch (const MissingField& last) {
             out.write(last.rest.substr(0, last.rest.find('\n')));
-            out.write("   (the last field, which can't be taken)\n");
+            out.write(format("   (%s)\n", about.last_field));
             return;
         }
     }
@@ -137,31 +144,31 @@ int Run::execute(const std::function<int()>& body)
         try {
             status = body();
         } catch (const Failure& failure) {
-            note(failure.message);
+            note(wording_ != nullptr ? wording_->failure(failure) : failure.message);
         } catch (const MissingField& missing) {
             note(format("ERROR! Contact Author! loc is NULL!, c is %i\nCDFLINE is: %s\n", missing.number,
                      missing.rest)
                 + format(record_number_line_, missing.record));
         }
     } catch (const std::bad_alloc&) {
-        note(out_of_memory);
+        note(wording_ != nullptr ? wording_->out_of_memory : out_of_memory);
     }
     try {
         out.close();
     } catch (const Failure& failure) {
-        note(failure.message);
+        note(wording_ != nullptr ? wording_->failure(failure) : failure.message);
         status = 1;
     }
     input_.reset();
     return status;
 }
 
-int run_tool(
-    std::string_view record_number_line, const RunOptions& options, const std::function<int(Run&)>& body)
+int run_tool(std::string_view record_number_line, const RunOptions& options,
+    const std::function<int(Run&)>& body, const Wording* wording)
 {
     reserve_standard_streams();
     try {
-        Run run(record_number_line, options);
+        Run run(record_number_line, options, wording);
         return run.execute([&] { return body(run); });
     } catch (const std::bad_alloc&) {
         // Before the run's streams are there, or while they are taken down:

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "command.h"
+#include "failure.h"
 #include "input.h"
 #include "output.h"
 #include "version.h"
@@ -34,6 +35,14 @@ struct RunOptions {
     Kernel kernel = best_kernel();
 };
 
+// How a tool words its failures when not as the DOS tools did: the message
+// of a failure, and the one for running out of memory, which must be ready
+// before memory runs out. Its messages end lines as the platform does.
+struct Wording {
+    std::string (*failure)(const Failure& failure);
+    std::string_view out_of_memory;
+};
+
 // What --help, --version and --fields tell of a tool.
 struct About {
     std::string_view name;
@@ -44,6 +53,8 @@ struct About {
     // How the tool reads its records, and where in a record field 1 starts.
     Reading reading;
     std::size_t field_start;
+    // What --fields says of the last field of the line.
+    std::string_view last_field = "the last field, which can't be taken";
 };
 
 // One run of a tool: its output streams, its input and its record counter.
@@ -51,7 +62,8 @@ class Run {
 public:
     // `record_number_line` is the last line of the tool's fatal field
     // diagnostic, which differs by tool, with %i for the record number.
-    explicit Run(std::string_view record_number_line, const RunOptions& options = {});
+    explicit Run(std::string_view record_number_line, const RunOptions& options = {},
+        const Wording* wording = nullptr);
 
     // Writes to standard error; a failure there is not reported, since
     // there is nowhere left to report it.
@@ -80,6 +92,7 @@ private:
     int out_fd_;
     int err_fd_;
     std::string_view record_number_line_;
+    const Wording* wording_;
     std::size_t block_size_;
     Kernel kernel_;
     std::optional<Input> input_;
@@ -88,7 +101,7 @@ private:
 // Runs a tool's `body` in a Run, with the standard streams reserved first
 // (see reserve_standard_streams), and gives the exit status. Running out of
 // memory anywhere is a failure like any other.
-int run_tool(
-    std::string_view record_number_line, const RunOptions& options, const std::function<int(Run&)>& body);
+int run_tool(std::string_view record_number_line, const RunOptions& options,
+    const std::function<int(Run&)>& body, const Wording* wording = nullptr);
 
 } // namespace cdf

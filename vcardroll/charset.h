@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vcardroll {
+
+// The character sets an export may come in; vCards are UTF-8.
+enum class Charset { utf8, latin1, cp1252, cp850, cp437 };
+
+// The character set of a --charset name, or nothing for an unknown one.
+std::optional<Charset> charset_named(std::string_view name);
+
+// Appends `text`, in `charset`, to `out` in UTF-8. Gives false, and
+// appends nothing, when `charset` is UTF-8 and `text` is not well-formed.
+bool append_utf8(std::string& out, std::string_view text, Charset charset);
+
+} // namespace vcardroll

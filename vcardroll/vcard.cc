@@ -1,0 +1,88 @@
+#include "vcard.h"
+
+namespace vcardroll {
+
+namespace {
+
+constexpr std::size_t fold_width = 75;
+
+bool is_control(char c)
+{
+    auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+bool is_continuation_byte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == ',' || c == ';')
+            out.append(1, '\\').append(1, c);
+        else if (c == '\n')
+            out.append("\\n");
+        else if (!is_control(c))
+            out += c;
+    }
+    return out;
+}
+
+std::string without_controls(std::string_view text)
+{
+    std::string out;
+    for (char c : text)
+        if (!is_control(c) && c != '\n')
+            out += c;
+    return out;
+}
+
+std::string structured_name(std::string_view full_name)
+{
+    std::string_view family;
+    std::string_view given;
+    if (std::size_t comma = full_name.find(','); comma != std::string_view::npos) {
+        family = trimmed(full_name.substr(0, comma));
+        given = trimmed(full_name.substr(comma + 1));
+    } else {
+        std::string_view name = trimmed(full_name);
+        std::size_t blank = name.find_last_of(" \t");
+        family = blank == std::string_view::npos ? name : name.substr(blank + 1);
+        given = blank == std::string_view::npos ? std::string_view{} : trimmed(name.substr(0, blank));
+    }
+    // Family; given; additional names; prefixes; suffixes.
+    return escaped(family) + ";" + escaped(given) + ";;;";
+}
+
+void write_content_line(cdf::Output& out, std::string_view line)
+{
+    // The first line holds 75 octets, every further one a blank and 74.
+    std::size_t width = fold_width;
+    while (line.size() > width) {
+        std::size_t cut = width;
+        while (cut > 0 && is_continuation_byte(line[cut]))
+            --cut;
+        out.write(line.substr(0, cut));
+        out.write("\n ");
+        line.remove_prefix(cut);
+        width = fold_width - 1;
+    }
+    out.write(line);
+    out.write("\n");
+}
+
+} // namespace vcardroll

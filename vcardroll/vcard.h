@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output.h"
+
+namespace vcardroll {
+
+// A text value as vCard writes it: backslash, comma, semicolon and line
+// feed escaped; control characters other than the tab, which a vCard has
+// no way to hold, left out. The text is UTF-8.
+std::string escaped(std::string_view text);
+
+// The text left as it is but for its control characters, for a value that
+// is no text, such as a URL.
+std::string without_controls(std::string_view text);
+
+// The structured name N of a full name, its five components escaped:
+// "Family, Given" when the name holds a comma, else the last word is the
+// family name and the words before it the given names.
+std::string structured_name(std::string_view full_name);
+
+// Writes a content line of UTF-8 text, folded where it is longer than 75
+// octets (a line break and a blank, never inside a character), with CR LF
+// as every line end.
+void write_content_line(cdf::Output& out, std::string_view line);
+
+} // namespace vcardroll
