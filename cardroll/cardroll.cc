@@ -85,7 +85,7 @@ void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 // A data record's card, or a continuation line carried over. With
 // `data_lines` only a record that begins as a data line does opens a card,
 // so that a note line that begins with D stays inside its card.
-void write_record(cdf::Output& out, const cdf::Record& record, const Card& card, bool data_lines)
+template <bool data_lines> void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     if (data_lines ? record.text().starts_with(cdf::data_line_start) : record.text().front() == 'D') {
         write_card(out, record, card);
@@ -136,8 +136,12 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     cdf::Input& input = run.open(input_name, header);
 
     run.out.write("+. Contacts.pim\n");
-    cdf::for_each_record(input, cdf::Reading::keep_first,
-        [&](const cdf::Record& record) { write_record(run.out, record, card, command->data_lines); });
+    if (command->data_lines)
+        cdf::for_each_record(input, cdf::Reading::keep_first,
+            [&](const cdf::Record& record) { write_record<true>(run.out, record, card); });
+    else
+        cdf::for_each_record(input, cdf::Reading::keep_first,
+            [&](const cdf::Record& record) { write_record<false>(run.out, record, card); });
     return 0;
 }
 
