@@ -9,11 +9,9 @@ enum class Fault {
     other,
     open_input,
     read_input,
-    rewind_input,
     output_is_input,
     error_is_input,
     write_output,
-    out_of_memory,
     no_data_line,
 };
 

@@ -230,8 +230,7 @@ void Input::rewind()
     }
     if (copy_failed_ || seek(fd_, start_, SEEK_SET) != start_)
         throw Failure{
-            format("\n\aError rewinding input file \"%s\"!\nAbnormal program termination.\n\n", name_),
-            Fault::rewind_input, name_};
+            format("\n\aError rewinding input file \"%s\"!\nAbnormal program termination.\n\n", name_)};
     begin_ = end_ = 0;
     lines_ = 0;
     ended_ = false;
