@@ -172,10 +172,13 @@ int run_tool(std::string_view record_number_line, const RunOptions& options,
         return run.execute([&] { return body(run); });
     } catch (const std::bad_alloc&) {
         // Before the run's streams are there, or while they are taken down:
-        // the message in the DOS text convention, straight to the descriptor.
-        static constexpr std::string_view message
+        // the message straight to the descriptor, in the DOS text convention
+        // or, for a tool of its own wording, in the platform's text mode.
+        static constexpr std::string_view dos_message
             = "\r\n\aError: out of memory!\r\nAbnormal program termination.\r\n\r\n";
-        use_binary_mode(options.err_fd);
+        std::string_view message = wording != nullptr ? wording->out_of_memory : dos_message;
+        if (wording == nullptr)
+            use_binary_mode(options.err_fd);
         (void)write_all(options.err_fd, message.data(), message.size());
         return 1;
     }

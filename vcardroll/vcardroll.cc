@@ -303,7 +303,10 @@ void write_card(cdf::Output& out, const Contact& contact, const Settings& settin
 
 int vcardroll(cdf::Run& run, int argc, char* argv[])
 {
-    std::vector<std::string_view> words(argv + std::min(argc, 1), argv + std::max(argc, 1));
+    // The arguments behind the program's name, of which argc 0 has none.
+    std::vector<std::string_view> words;
+    for (int i = 1; i < argc; ++i)
+        words.emplace_back(argv[i]);
     cdf::About about{"vcardroll", help_text, "notes.cdf --name 2 --tel 3:cell --email 5 --note last",
         cdf::Reading::keep_first, cdf::data_line_start.size(), "the last field, which --note last takes"};
     if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h"))
