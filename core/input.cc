@@ -129,7 +129,17 @@ const Record* Input::next_record(Reading reading)
             plain = &record_;
         };
         std::uint32_t begin = begin_;
-        take_plain_lines(reading, keep, 1);
+        switch (reading) {
+        case Reading::drop_first:
+            take_plain_lines<Reading::drop_first>(keep, 1);
+            break;
+        case Reading::keep_first:
+            take_plain_lines<Reading::keep_first>(keep, 1);
+            break;
+        case Reading::data_lines:
+            take_plain_lines<Reading::data_lines>(keep, 1);
+            break;
+        }
         if (plain != nullptr)
             return plain;
         if (begin_ != begin)

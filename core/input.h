@@ -71,13 +71,13 @@ public:
     static constexpr std::size_t slack = 64;
 
 private:
-    template <class Take> friend void for_each_record(Input& input, Reading reading, Take take);
+    template <Reading reading, class Take> friend void for_each_record(Input& input, Take take);
 
     // Takes the records of the plain lines from begin_ on by index
     // arithmetic alone, at most `most` of them, passing over the lines that
     // the data-line reading passes over. Stops at the first line that is not
     // plain, or that the buffer doesn't hold whole.
-    template <class Take> void take_plain_lines(Reading reading, Take& take, std::int64_t most);
+    template <Reading reading, class Take> void take_plain_lines(Take& take, std::int64_t most);
 
     bool refill();
     void skip_byte_order_mark();
@@ -122,7 +122,7 @@ private:
     bool copy_failed_ = false;
 };
 
-template <class Take> void Input::take_plain_lines(Reading reading, Take& take, std::int64_t most)
+template <Reading reading, class Take> void Input::take_plain_lines(Take& take, std::int64_t most)
 {
     // In locals, so that the writes of `take` don't make them reload.
     char* buffer = buffer_.get();
@@ -139,7 +139,7 @@ template <class Take> void Input::take_plain_lines(Reading reading, Take& take, 
         std::uint32_t line_end = line_ends[line];
         if (line_end == Positions::sentinel)
             break;
-        if (reading == Reading::data_lines) {
+        if constexpr (reading == Reading::data_lines) {
             // The first byte that differs from a data line's start, which
             // the line feed does if nothing before it: a CR there is
             // dropped, and the slow reading looks behind it.
@@ -179,12 +179,26 @@ template <class Take> void Input::take_plain_lines(Reading reading, Take& take, 
     lines_ = lines;
 }
 
-// Reads the input to its end and calls `take` with each record.
-template <class Take> void for_each_record(Input& input, Reading reading, Take take)
+// Reads the input to its end and calls `take` with each record, the
+// reading fixed when it is compiled.
+template <Reading reading, class Take> void for_each_record(Input& input, Take take)
 {
     while (const Record* record = input.next_record(reading)) {
         take(*record);
-        input.take_plain_lines(reading, take, INT64_MAX);
+        input.take_plain_lines<reading>(take, INT64_MAX);
+    }
+}
+
+// Reads the input to its end and calls `take` with each record.
+template <class Take> void for_each_record(Input& input, Reading reading, Take take)
+{
+    switch (reading) {
+    case Reading::drop_first:
+        return for_each_record<Reading::drop_first>(input, take);
+    case Reading::keep_first:
+        return for_each_record<Reading::keep_first>(input, take);
+    case Reading::data_lines:
+        return for_each_record<Reading::data_lines>(input, take);
     }
 }
 
