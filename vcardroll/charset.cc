@@ -452,9 +452,17 @@ bool append_utf8(std::string& out, std::string_view text, Charset charset)
         : charset == Charset::cp850                                    ? &cp850_high
         : charset == Charset::cp437                                    ? &cp437_high
                                                                        : nullptr;
-    for (char byte : text) {
-        auto b = static_cast<unsigned char>(byte);
-        append_code_point(out, b < 0x80 || high == nullptr ? char32_t{b} : char32_t{(*high)[b - 0x80]});
+    for (std::size_t begin = 0; begin < text.size();) {
+        // ASCII, a run at a time.
+        std::size_t end = begin;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
+            ++end;
+        out.append(text.substr(begin, end - begin));
+        if (end == text.size())
+            break;
+        auto b = static_cast<unsigned char>(text[end]);
+        append_code_point(out, high == nullptr ? char32_t{b} : char32_t{(*high)[b - 0x80]});
+        begin = end + 1;
     }
     return true;
 }

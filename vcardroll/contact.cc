@@ -25,9 +25,9 @@ std::vector<std::string_view> Contact::fields() const
     return fields;
 }
 
-std::string Contact::last_field() const
+std::string Contact::last_field(std::string_view on_data_line) const
 {
-    std::string text(fields().back());
+    std::string text(on_data_line);
     for (std::size_t i = 1; i < lines.size(); ++i)
         text.append("\n").append(lines[i]);
     if (text.ends_with('"'))

@@ -22,8 +22,9 @@ struct Contact {
     // whole only as last_field().
     std::vector<std::string_view> fields() const;
     // The last field through the continuation lines, their line breaks
-    // kept, without the quote that closes it at the end of the last line.
-    std::string last_field() const;
+    // kept, without the quote that closes it at the end of the last line;
+    // `on_data_line` is its part on the data line, fields().back().
+    std::string last_field(std::string_view on_data_line) const;
 };
 
 // Reads an input contact by contact, passing over the lines before the

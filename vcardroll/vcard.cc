@@ -1,12 +1,14 @@
 #include "vcard.h"
 
+#include <array>
+
 namespace vcardroll {
 
 namespace {
 
 constexpr std::size_t fold_width = 75;
 
-bool is_control(char c)
+constexpr bool is_control(char c)
 {
     auto byte = static_cast<unsigned char>(c);
     return (byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F;
@@ -29,17 +31,29 @@ bool is_continuation_byte(char c)
 
 std::string escaped(std::string_view text)
 {
+    // The bytes that aren't written as they stand, by a table.
+    static constexpr auto special = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[c] = is_control(static_cast<char>(c)) || c == '\\' || c == ',' || c == ';' || c == '\n';
+        return table;
+    }();
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\' || c == ',' || c == ';')
-            out.append(1, '\\').append(1, c);
-        else if (c == '\n')
+    for (std::size_t begin = 0;;) {
+        std::size_t end = begin;
+        while (end < text.size() && !special[static_cast<unsigned char>(text[end])])
+            ++end;
+        out.append(text.substr(begin, end - begin));
+        if (end == text.size())
+            return out;
+        char c = text[end];
+        if (c == '\n')
             out.append("\\n");
         else if (!is_control(c))
-            out += c;
+            out.append(1, '\\').append(1, c);
+        begin = end + 1;
     }
-    return out;
 }
 
 std::string without_controls(std::string_view text)
@@ -68,21 +82,24 @@ std::string structured_name(std::string_view full_name)
     return escaped(family) + ";" + escaped(given) + ";;;";
 }
 
-void write_content_line(cdf::Output& out, std::string_view line)
+void write_content_line(cdf::Output& out, std::string_view text)
 {
+    // The text holds no line feed: they are escaped, or left out.
+    cdf::Line line(out);
     // The first line holds 75 octets, every further one a blank and 74.
     std::size_t width = fold_width;
-    while (line.size() > width) {
+    while (text.size() > width) {
         std::size_t cut = width;
-        while (cut > 0 && is_continuation_byte(line[cut]))
+        while (cut > 0 && is_continuation_byte(text[cut]))
             --cut;
-        out.write(line.substr(0, cut));
-        out.write("\n ");
-        line.remove_prefix(cut);
+        line.text(text.substr(0, cut));
+        line.end();
+        line.text(" ");
+        text.remove_prefix(cut);
         width = fold_width - 1;
     }
-    out.write(line);
-    out.write("\n");
+    line.text(text);
+    line.end();
 }
 
 } // namespace vcardroll

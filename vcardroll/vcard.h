@@ -21,9 +21,9 @@ std::string without_controls(std::string_view text);
 // family name and the words before it the given names.
 std::string structured_name(std::string_view full_name);
 
-// Writes a content line of UTF-8 text, folded where it is longer than 75
-// octets (a line break and a blank, never inside a character), with CR LF
-// as every line end.
-void write_content_line(cdf::Output& out, std::string_view line);
+// Writes a content line of UTF-8 text, which holds no line feed, folded
+// where it is longer than 75 octets (a line break and a blank, never inside
+// a character), with CR LF as every line end.
+void write_content_line(cdf::Output& out, std::string_view text);
 
 } // namespace vcardroll

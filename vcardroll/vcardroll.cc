@@ -215,7 +215,7 @@ public:
     {
         std::string text;
         if (n == 0) {
-            append_utf8(text, contact_.last_field(), settings_.charset);
+            append_utf8(text, contact_.last_field(fields_.back()), settings_.charset);
             return text;
         }
         auto takeable = static_cast<FieldNumber>(fields_.size() - 1);
