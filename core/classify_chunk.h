@@ -59,6 +59,32 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
     return rare != 0;
 }
 
+// The masks of a chunk by vector compares, the one algorithm of the SSE2
+// and the AVX2 kernel: over a vector type V of V::width bytes with
+// load(p), equal(v, c), both(a, b), either(a, b), but_not(a, b) (a and not
+// b), bits(v) (a bit for each byte) and any(v).
+template <class V> [[gnu::always_inline]] inline ChunkMasks vector_masks(const char* chunk)
+{
+    ChunkMasks masks{};
+    typename V::Bytes rare = V::none();
+    for (std::size_t part = 0; part < 64 / V::width; ++part) {
+        // The bytes from here, and those one and two places on.
+        const char* from = chunk + V::width * part;
+        const typename V::Bytes at = V::load(from);
+        const typename V::Bytes next = V::load(from + 1);
+        const typename V::Bytes after_next = V::load(from + 2);
+        const std::size_t shift = V::width * part;
+        masks.line_feed |= V::bits(V::equal(at, '\n')) << shift;
+        masks.separator
+            |= V::bits(V::both(V::both(V::equal(at, '"'), V::equal(next, ',')), V::equal(after_next, '"')))
+            << shift;
+        rare = V::either(
+            rare, V::either(V::but_not(V::equal(at, '\r'), V::equal(next, '\n')), V::equal(at, '\x1a')));
+    }
+    masks.rare = V::any(rare) ? 1 : 0;
+    return masks;
+}
+
 // Indexes a block with the kernel's `masks_of(const char* chunk)`.
 template <class MasksOf>
 void index_block(const char* data, std::size_t size, BlockIndex& index, MasksOf masks_of)
