@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,12 +25,16 @@ public:
 
     // Room for `capacity` positions.
     explicit Positions(std::size_t capacity)
-        : positions_(new std::uint32_t[capacity + 1]), end_(positions_.get())
+        : positions_(new std::uint32_t[capacity + 1]), end_(positions_.get()), capacity_(capacity)
     {
         *end_ = sentinel;
     }
     void clear() { end_ = positions_.get(); }
-    void push(std::uint32_t position) { *end_++ = position; }
+    void push(std::uint32_t position)
+    {
+        assert(end_ < positions_.get() + capacity_);
+        *end_++ = position;
+    }
     // Pushes base + i for each bit i of `mask`, lowest first.
     void push_bits(std::uint64_t mask, std::uint32_t base)
     {
@@ -41,8 +46,11 @@ public:
     const std::uint32_t* begin() const { return positions_.get(); }
 
 private:
+    // positions_ holds capacity_ positions and the sentinel:
+    // positions_ <= end_ <= positions_ + capacity_.
     std::unique_ptr<std::uint32_t[]> positions_;
     std::uint32_t* end_;
+    std::size_t capacity_;
 };
 
 // What one pass over a block finds. Positions count from the block's

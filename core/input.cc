@@ -28,6 +28,8 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
       aside_(new char[record_max + slack]()),
       aside_separators_(new std::uint64_t[record_max / 64 + 1]())
 {
+    // Positions in the buffer are 32 bits.
+    assert(record_max + block_size_ < Positions::sentinel);
     struct stat status;
     if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode))) {
         if (owns_fd_)
@@ -86,6 +88,7 @@ bool Input::refill()
         copy_failed_ = true;
     }
     end_ += static_cast<std::uint32_t>(length);
+    assert(end_ <= record_max + block_size_);
     next_line_ = 0;
     next_stray_cr_ = index_.after_stray_cr.begin();
     return length > 0;

@@ -177,6 +177,9 @@ template <Reading reading, class Take> void Input::take_plain_lines(Take& take, 
     next_stray_cr_ = stray_cr;
     begin_ = begin;
     lines_ = lines;
+    // Every entry before a cursor lies before the unread bytes.
+    assert(line == 0 || line_ends[line - 1] < begin);
+    assert(stray_cr == index_.after_stray_cr.begin() || stray_cr[-1] < begin);
 }
 
 // Reads the input to its end and calls `take` with each record, the

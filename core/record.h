@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <numeric>
@@ -43,6 +44,7 @@ public:
         std::int64_t number)
         : data_(data), separator_starts_(separator_starts), start_(start), end_(end), number_(number)
     {
+        assert(start <= end);
     }
 
     std::string_view text() const { return {data_ + start_, end_ - start_}; }
