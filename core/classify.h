@@ -50,7 +50,8 @@ private:
     // positions_ <= end_ <= positions_ + capacity_.
     std::unique_ptr<std::uint32_t[]> positions_;
     std::uint32_t* end_;
-    std::size_t capacity_;
+    // Read by the assertion alone.
+    [[maybe_unused]] std::size_t capacity_;
 };
 
 // What one pass over a block finds. Positions count from the block's
