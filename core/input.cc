@@ -132,17 +132,7 @@ const Record* Input::next_record(Reading reading)
             plain = &record_;
         };
         std::uint32_t begin = begin_;
-        switch (reading) {
-        case Reading::drop_first:
-            take_plain_lines<Reading::drop_first>(keep, 1);
-            break;
-        case Reading::keep_first:
-            take_plain_lines<Reading::keep_first>(keep, 1);
-            break;
-        case Reading::data_lines:
-            take_plain_lines<Reading::data_lines>(keep, 1);
-            break;
-        }
+        with_reading(reading, [&](auto fixed) { take_plain_lines<decltype(fixed)::value>(keep, 1); });
         if (plain != nullptr)
             return plain;
         if (begin_ != begin)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "classify.h"
 #include "record.h"
@@ -18,6 +19,20 @@ enum class Reading {
     keep_first, // every line is a record, its first character kept
     data_lines, // only a data line is a record, its "D" dropped
 };
+
+// Calls `f` with `reading` as a compile-time constant, a
+// std::integral_constant, so that the record loop is built once for each.
+template <class F> void with_reading(Reading reading, F f)
+{
+    switch (reading) {
+    case Reading::drop_first:
+        return f(std::integral_constant<Reading, Reading::drop_first>{});
+    case Reading::keep_first:
+        return f(std::integral_constant<Reading, Reading::keep_first>{});
+    case Reading::data_lines:
+        return f(std::integral_constant<Reading, Reading::data_lines>{});
+    }
+}
 
 // A data line begins with the letter D, a comma and the quote that opens
 // its first field; a note line that begins with D does not, in real text.
@@ -195,14 +210,7 @@ template <Reading reading, class Take> void for_each_record(Input& input, Take t
 // Reads the input to its end and calls `take` with each record.
 template <class Take> void for_each_record(Input& input, Reading reading, Take take)
 {
-    switch (reading) {
-    case Reading::drop_first:
-        return for_each_record<Reading::drop_first>(input, take);
-    case Reading::keep_first:
-        return for_each_record<Reading::keep_first>(input, take);
-    case Reading::data_lines:
-        return for_each_record<Reading::data_lines>(input, take);
-    }
+    with_reading(reading, [&](auto fixed) { for_each_record<decltype(fixed)::value>(input, take); });
 }
 
 } // namespace cdf

@@ -11,6 +11,7 @@
 
 #include "charset.h"
 #include "column_number.h"
+#include "command.h"
 #include "contact.h"
 #include "failure.h"
 #include "format.h"
@@ -233,7 +234,8 @@ private:
     const Settings& settings_;
 };
 
-// The content line of a property, or nothing for an empty value.
+// The content line of a property of a value that is not empty; for
+// CATEGORIES, the value is the escaped list.
 std::string content_line(const Chosen& chosen, const std::string& value, bool version_4)
 {
     switch (chosen.kind) {
@@ -309,12 +311,11 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
         words.emplace_back(argv[i]);
     cdf::About about{"vcardroll", help_text, "notes.cdf --name 2 --tel 3:cell --email 5 --note last",
         cdf::Reading::keep_first, cdf::data_line_start.size(), "the last field, which --note last takes"};
-    if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h"))
-        return run.answer({cdf::Request::help, false, {}}, about);
-    if (words.size() == 1 && words[0] == "--version")
-        return run.answer({cdf::Request::version, false, {}}, about);
-    if (words.size() == 2 && words[0] == "--fields")
-        return run.answer({cdf::Request::list_fields, false, {argv[2]}}, about);
+    // --help, -h, --version and --fields INPUT stand alone, as in the other
+    // tools; any other command line is vcardroll's own.
+    if (std::optional<cdf::Command> command = cdf::parse_command(argc, argv);
+        command && command->request != cdf::Request::convert)
+        return run.answer(*command, about);
     Settings settings;
     try {
         settings = settings_of(words);
