@@ -4,6 +4,7 @@
 
 #include "cardroll.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,34 +48,56 @@ constexpr std::string_view help_text
 constexpr std::size_t data_start = 3;
 constexpr std::size_t continuation_start = 2;
 
-std::string_view from(std::string_view text, std::size_t start)
-{
-    return start < text.size() ? text.substr(start) : std::string_view{};
-}
-
 // What opens every card, and the slots: the field numbers of a card in
 // the order written.
 struct Card {
-    // "DELIMITER ", split at the line feeds it may hold; each piece ends
-    // the line before and opens one.
-    std::vector<std::string> opening;
-    std::vector<FieldNumber> slots;
+    // A piece of "DELIMITER ", which is split at the line feeds it may
+    // hold: each ends the line before and opens one. Readable bytes follow
+    // it, so that it is copied as a field is.
+    struct Piece {
+        std::string padded;
+        std::size_t size;
+        std::string_view text() const { return {padded.data(), size}; }
+    };
+    std::vector<Piece> opening;
+    // The bytes of the opening, line ends counted.
+    std::size_t opening_size = 0;
+    cdf::Fields slots;
+    // The fields of the card being written, slot by slot.
+    std::vector<std::string_view> fields;
 };
 
-void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
+Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
+{
+    Card card{{}, 0, cdf::Fields(slots), std::vector<std::string_view>(slots.size())};
+    std::string opening = cdf::format("%s ", delimiter);
+    for (std::string_view rest = opening;;) {
+        std::size_t lf = rest.find('\n');
+        std::string_view piece = rest.substr(0, lf);
+        card.opening.push_back({std::string(piece).append(cdf::Input::slack, '\0'), piece.size()});
+        card.opening_size += piece.size() + 2;
+        if (lf == std::string_view::npos)
+            break;
+        rest.remove_prefix(lf + 1);
+    }
+    return card;
+}
+
+// A card whose fields are taken one by one, so that what comes before a
+// missing field is written before the run stops.
+void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Record work = record.from(data_start);
-    cdf::Line line(out);
-    for (const std::string& piece : card.opening) {
+    for (const Card::Piece& piece : card.opening) {
+        cdf::Line line(out, piece.size + 2);
         line.end();
-        line.text(piece);
+        line.field(piece.text());
     }
-    // In a local, so that the bytes stored don't make it reload.
-    std::span<const FieldNumber> slots = card.slots;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        std::string_view field = work.field(slots[i]);
+    for (std::size_t i = 0; i < card.slots.size(); ++i) {
+        std::string_view field = work.field(card.slots.number(i));
         if (field.empty())
             continue;
+        cdf::Line line(out, field.size() + 5);
         if (i != 1)
             line.text("   ");
         line.field(field);
@@ -82,17 +105,55 @@ void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
     }
 }
 
+[[gnu::always_inline]] inline void write_card(cdf::Output& out, const cdf::Record& record, Card& card)
+{
+    // In locals, so that the bytes stored don't make them reload.
+    const std::size_t slots = card.slots.size();
+    std::string_view* fields = card.fields.data();
+    if (!card.slots.find(record.from(data_start), std::span(card.fields)))
+        return write_card_slowly(out, record, card);
+    std::size_t most = card.opening_size;
+    for (std::size_t i = 0; i < slots; ++i)
+        most += fields[i].size() + 5;
+    cdf::Line line(out, most);
+    for (const Card::Piece& piece : card.opening) {
+        line.end();
+        line.field(piece.text());
+    }
+    for (std::size_t i = 0; i < slots; ++i) {
+        if (fields[i].empty())
+            continue;
+        if (i != 1)
+            line.text("   ");
+        line.field(fields[i]);
+        line.end();
+    }
+}
+
+// A line carried over into the card before, from its third character on.
+[[gnu::always_inline]] inline void write_continuation(cdf::Output& out, const cdf::Record& record)
+{
+    std::string_view rest = record.text().substr(std::min(record.text().size(), continuation_start));
+    bool ended = rest.ends_with('\n');
+    if (ended)
+        rest.remove_suffix(1);
+    cdf::Line line(out, 5 + rest.size() + 2);
+    line.text("   | ");
+    line.field(rest);
+    if (ended)
+        line.end();
+}
+
 // A data record's card, or a continuation line carried over. With
 // `data_lines` only a record that begins as a data line does opens a card,
 // so that a note line that begins with D stays inside its card.
-template <bool data_lines> void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
+template <bool data_lines>
+[[gnu::always_inline]] inline void write_record(cdf::Output& out, const cdf::Record& record, Card& card)
 {
-    if (data_lines ? record.text().starts_with(cdf::data_line_start) : record.text().front() == 'D') {
+    if (data_lines ? record.text().starts_with(cdf::data_line_start) : record.text().front() == 'D')
         write_card(out, record, card);
-    } else {
-        cdf::Line(out).text("   | ");
-        out.write(from(record.text(), continuation_start));
-    }
+    else
+        write_continuation(out, record);
 }
 
 int cardroll(cdf::Run& run, int argc, char* argv[])
@@ -113,21 +174,14 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
                 data_start});
     const auto& operands = command->operands;
     std::string input_name = operands[0];
-    Card card;
-    std::string_view delimiter = operands[1];
-    for (std::string opening = cdf::format("%s ", delimiter);;) {
-        std::size_t lf = opening.find('\n');
-        card.opening.push_back(opening.substr(0, lf));
-        if (lf == std::string::npos)
-            break;
-        opening.erase(0, lf + 1);
-    }
     // Slot 0 is the delimiter's own number, 0 unless it begins with digits.
+    std::vector<FieldNumber> slot_numbers;
     for (std::size_t i = 1; i < operands.size(); ++i)
-        card.slots.push_back(cdf::column_number(operands[i]));
+        slot_numbers.push_back(cdf::column_number(operands[i]));
+    Card card = card_of(operands[1], slot_numbers);
 
     std::string slots;
-    for (FieldNumber slot : card.slots)
+    for (FieldNumber slot : slot_numbers)
         slots += cdf::format("%i ", slot);
     std::string header = cdf::format("%s\n"
                                      "*** Input CDF file: %s\n"

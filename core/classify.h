@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -41,6 +42,8 @@ public:
         for (; mask != 0; mask &= mask - 1)
             push(base + static_cast<std::uint32_t>(std::countr_zero(mask)));
     }
+    // Puts the positions pushed in order.
+    void sort() { std::sort(positions_.get(), end_); }
     // Puts the sentinel behind the last position pushed.
     void close() { *end_ = sentinel; }
     const std::uint32_t* begin() const { return positions_.get(); }
@@ -57,18 +60,25 @@ private:
 // What one pass over a block finds. Positions count from the block's
 // start.
 struct BlockIndex {
+    static constexpr std::size_t set_words_behind_end = 6;
+
     // Room for a block of `size` bytes.
     explicit BlockIndex(std::size_t size)
-        : line_ends(size), after_stray_cr(size), separator_starts(new std::uint64_t[size / 64 + 1])
+        : line_ends(size),
+          rare_places(size + size / 2),
+          separator_starts(new std::uint64_t[size / 64 + 1 + set_words_behind_end])
     {
     }
 
     Positions line_ends; // every line feed
-    // The place behind every stray CR, one that no line feed follows: a
-    // line that holds one is left to the slow path.
-    Positions after_stray_cr;
+    // The places that leave the line that holds them to the slow path, in
+    // order: the place behind every stray CR, one that no line feed
+    // follows, and every separator that starts inside the one before.
+    Positions rare_places;
     // Bit i of word w is set where a separator "," starts at 64 w + i,
-    // overlapping ones too.
+    // overlapping ones too; and at `end` and behind it, for
+    // `set_words_behind_end` more words, so that a walk over the mask that
+    // runs past the data stops there.
     std::unique_ptr<std::uint64_t[]> separator_starts;
     // Where the indexed data ends: at the first Ctrl-Z, or at the block's
     // end when it holds none.

@@ -21,9 +21,17 @@ struct ChunkMasks {
     // Where a separator "," starts.
     std::uint64_t separator;
     // Not zero when the chunk holds a CR that no line feed follows, or a
-    // Ctrl-Z; such a block is looked at again, byte by byte.
+    // Ctrl-Z; such a block is looked at again, byte by byte, as is one with
+    // a separator that starts inside the one before.
     std::uint64_t rare;
 };
+
+// The separators of a mask word that start inside the one before, which
+// starts two places before them; `before` is the mask word before.
+inline std::uint64_t starts_inside_the_one_before(std::uint64_t separators, std::uint64_t before)
+{
+    return separators & (separators << 2 | before >> 62);
+}
 
 // Indexes the line feeds and separators of the block; gives whether it
 // holds anything rare.
@@ -32,10 +40,12 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
 {
     index.line_ends.clear();
     std::uint64_t rare = 0;
+    std::uint64_t separators_before = 0;
     auto take = [&](ChunkMasks masks, std::size_t word) {
         index.separator_starts[word] = masks.separator;
         index.line_ends.push_bits(masks.line_feed, static_cast<std::uint32_t>(64 * word));
-        rare |= masks.rare;
+        rare |= masks.rare | starts_inside_the_one_before(masks.separator, separators_before);
+        separators_before = masks.separator;
     };
     std::size_t word = 0;
     for (; 64 * word + 66 <= size; ++word)
@@ -56,6 +66,11 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
         }
     }
     index.line_ends.close();
+    // Separator bits from the end of the data on, which stop a walk over
+    // the mask that runs past the last separator.
+    std::uint64_t& last_word = index.separator_starts[size / 64];
+    last_word = (size % 64 == 0 ? 0 : last_word) | ~std::uint64_t{0} << size % 64;
+    std::fill_n(&last_word + 1, BlockIndex::set_words_behind_end, ~std::uint64_t{0});
     return rare != 0;
 }
 
@@ -89,7 +104,7 @@ template <class V> [[gnu::always_inline]] inline ChunkMasks vector_masks(const c
 template <class MasksOf>
 void index_block(const char* data, std::size_t size, BlockIndex& index, MasksOf masks_of)
 {
-    index.after_stray_cr.clear();
+    index.rare_places.clear();
     if (index_chunks(data, size, index, masks_of)) {
         if (const char* ctrl_z = std::find(data, data + size, '\x1a'); ctrl_z != data + size) {
             size = static_cast<std::size_t>(ctrl_z - data);
@@ -98,9 +113,20 @@ void index_block(const char* data, std::size_t size, BlockIndex& index, MasksOf 
         const char* end = data + size;
         for (const char* cr = std::find(data, end, '\r'); cr != end; cr = std::find(cr + 1, end, '\r'))
             if (cr + 1 < end && cr[1] != '\n')
-                index.after_stray_cr.push(static_cast<std::uint32_t>(cr + 1 - data));
+                index.rare_places.push(static_cast<std::uint32_t>(cr + 1 - data));
+        std::uint64_t before = 0;
+        for (std::size_t word = 0; 64 * word < size; ++word) {
+            std::uint64_t separators = index.separator_starts[word];
+            // Not the bits from the end on, which no separator sets.
+            if (size - 64 * word < 64)
+                separators &= (std::uint64_t{1} << (size - 64 * word)) - 1;
+            index.rare_places.push_bits(
+                starts_inside_the_one_before(separators, before), static_cast<std::uint32_t>(64 * word));
+            before = separators;
+        }
+        index.rare_places.sort();
     }
-    index.after_stray_cr.close();
+    index.rare_places.close();
     index.end = size;
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,7 @@ TEST(Classify, ThisMachineRunsEveryKernel)
 // What a block index says, in a form that compares whole.
 struct Indexed {
     std::vector<std::uint32_t> line_ends;
-    std::vector<std::uint32_t> rare;
+    std::vector<std::uint32_t> rare; // the places that leave a line to the slow path
     std::vector<std::uint32_t> separators;
     std::size_t ctrl_z;
     bool operator==(const Indexed&) const = default;
@@ -58,7 +60,7 @@ Indexed indexed(Kernel kernel, const std::string& block)
 {
     cdf::BlockIndex index(block.size());
     cdf::classify(kernel, block.data(), block.size(), index);
-    Indexed result{listed(index.line_ends), listed(index.after_stray_cr), {}, index.end};
+    Indexed result{listed(index.line_ends), listed(index.rare_places), {}, index.end};
     for (std::size_t i = 0; i < index.end; ++i)
         if (index.separator_starts[i / 64] >> (i % 64) & 1)
             result.separators.push_back(static_cast<std::uint32_t>(i));
@@ -76,6 +78,8 @@ Indexed expected(const std::string& block)
         if (text[i] == '\n')
             result.line_ends.push_back(static_cast<std::uint32_t>(i));
         if (i > 0 && text[i - 1] == '\r' && text[i] != '\n')
+            result.rare.push_back(static_cast<std::uint32_t>(i));
+        if (i >= 2 && text.compare(i - 2, 5, "\",\",\"") == 0)
             result.rare.push_back(static_cast<std::uint32_t>(i));
         if (text.compare(i, 3, "\",\"") == 0)
             result.separators.push_back(static_cast<std::uint32_t>(i));
@@ -150,10 +154,10 @@ std::vector<std::string> records(
     return taken;
 }
 
-TEST(Classify, RecordsAndFieldsAreTheSameWithEveryKernelAndBlockSize)
+// Lines whose separators, CRs and line ends fall on every offset of a
+// chunk, within and across blocks.
+std::string lines_at_every_offset()
 {
-    // Lines whose separators, CRs and line ends fall on every offset of a
-    // chunk, within and across blocks.
     std::string content;
     for (std::size_t at = 0; at <= 130; ++at) {
         std::string x(at, 'x');
@@ -163,6 +167,12 @@ TEST(Classify, RecordsAndFieldsAreTheSameWithEveryKernelAndBlockSize)
         content += "D,\"" + x + "\",\"e\r\n";
         content += "\n";
     }
+    return content;
+}
+
+TEST(Classify, RecordsAndFieldsAreTheSameWithEveryKernelAndBlockSize)
+{
+    const std::string content = lines_at_every_offset();
     const std::string with_ctrl_z = content.substr(0, 5000) + "\x1a" + content;
     for (const std::string& input : {content, with_ctrl_z}) {
         for (cdf::Reading reading :
@@ -173,6 +183,62 @@ TEST(Classify, RecordsAndFieldsAreTheSameWithEveryKernelAndBlockSize)
                     EXPECT_EQ(records(input, kernel, block_size, reading), want)
                         << cdf::kernel_name(kernel) << ", block size " << block_size;
         }
+    }
+}
+
+// What Fields takes from each record, or the MissingField it throws.
+std::vector<std::string> fields_taken(
+    const std::string& content, Kernel kernel, std::size_t block_size, const cdf::Fields& fields)
+{
+    TempFile file(content);
+    cdf::Input input(file.path(), block_size, kernel);
+    std::vector<std::string> taken;
+    std::vector<std::string_view> found(fields.size());
+    cdf::for_each_record(input, cdf::Reading::drop_first, [&](const cdf::Record& record) {
+        std::string line = std::to_string(record.number());
+        try {
+            fields.take(record, std::span(found));
+            for (std::string_view field : found)
+                line.append("|").append(field);
+        } catch (const cdf::MissingField& missing) {
+            line.append(" missing ").append(std::to_string(missing.number)).append(" ").append(missing.rest);
+        }
+        taken.push_back(line);
+    });
+    return taken;
+}
+
+TEST(Classify, FieldsFoundInOneWalkAreThoseOfFieldWithEveryKernelAndBlockSize)
+{
+    const std::string content = lines_at_every_offset();
+    for (const std::vector<cdf::FieldNumber>& numbers :
+        std::vector<std::vector<cdf::FieldNumber>>{{2, 1, 0, 2}, {1}, {0, -3}, {3, 2}, {1, 400}}) {
+        cdf::Fields fields(numbers);
+        // Field by field, as the careful walk takes them.
+        std::vector<std::string> want;
+        TempFile file(content);
+        cdf::Input input(file.path(), 1, Kernel::plain);
+        cdf::for_each_record(input, cdf::Reading::drop_first, [&](const cdf::Record& record) {
+            std::string line = std::to_string(record.number());
+            std::vector<cdf::FieldNumber> ascending = numbers;
+            std::sort(ascending.begin(), ascending.end());
+            try {
+                for (cdf::FieldNumber n : ascending)
+                    (void)record.field(n);
+                for (cdf::FieldNumber n : numbers)
+                    line.append("|").append(record.field(n));
+            } catch (const cdf::MissingField& missing) {
+                cdf::FieldNumber first = *std::find_if(
+                    numbers.begin(), numbers.end(), [&](cdf::FieldNumber n) { return n >= missing.number; });
+                line.append(" missing ").append(std::to_string(first)).append(" ").append(missing.rest);
+            }
+            want.push_back(line);
+        });
+        for (Kernel kernel : runnable_kernels())
+            for (std::size_t block_size : {1, 63, 64, 65, 127, 1024, 65536})
+                EXPECT_EQ(fields_taken(content, kernel, block_size, fields), want)
+                    << cdf::kernel_name(kernel) << ", block size " << block_size << ", " << numbers.size()
+                    << " fields";
     }
 }
 

@@ -22,14 +22,17 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
       name_(name),
       kernel_(std::min(kernel, best_kernel())),
       block_size_(std::max<std::size_t>(block_size, 1)),
-      buffer_(new char[record_max + block_size_ + slack]()),
+      storage_(new char[1 + record_max + block_size_ + slack]()),
+      buffer_(storage_.get() + 1),
       index_(record_max + block_size_),
-      next_stray_cr_(index_.after_stray_cr.begin()),
+      next_line_(index_.line_ends.begin()),
+      next_rare_place_(index_.rare_places.begin()),
       aside_(new char[record_max + slack]()),
       aside_separators_(new std::uint64_t[record_max / 64 + 1]())
 {
     // Positions in the buffer are 32 bits.
     assert(record_max + block_size_ < Positions::sentinel);
+    buffer_[-1] = '\n';
     struct stat status;
     if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode))) {
         if (owns_fd_)
@@ -62,11 +65,11 @@ bool Input::refill()
         return false;
     assert(end_ - begin_ <= record_max);
     std::size_t unread = end_ - begin_;
-    std::memmove(buffer_.get(), buffer_.get() + begin_, unread);
+    std::memmove(buffer_, buffer_ + begin_, unread);
     begin_ = 0;
     end_ = static_cast<std::uint32_t>(unread);
 
-    char* block = buffer_.get() + end_;
+    char* block = buffer_ + end_;
     ssize_t count;
     do
         count = ::read(fd_, block, static_cast<unsigned>(block_size_));
@@ -77,7 +80,7 @@ bool Input::refill()
             Fault::read_input, name_};
     ended_ = count == 0;
     std::size_t length = static_cast<std::size_t>(count);
-    classify(kernel_, buffer_.get(), end_ + length, index_);
+    classify(kernel_, buffer_, end_ + length, index_);
     if (index_.end < end_ + length) {
         length = index_.end - end_;
         ended_ = true;
@@ -89,8 +92,8 @@ bool Input::refill()
     }
     end_ += static_cast<std::uint32_t>(length);
     assert(end_ <= record_max + block_size_);
-    next_line_ = 0;
-    next_stray_cr_ = index_.after_stray_cr.begin();
+    next_line_ = index_.line_ends.begin();
+    next_rare_place_ = index_.rare_places.begin();
     return length > 0;
 }
 
@@ -100,7 +103,7 @@ void Input::skip_byte_order_mark()
 {
     static constexpr std::string_view mark = "\xEF\xBB\xBF";
     at_start_ = false;
-    auto unread = [this] { return std::string_view(buffer_.get() + begin_, end_ - begin_); };
+    auto unread = [this] { return std::string_view(buffer_ + begin_, end_ - begin_); };
     while (unread().size() < mark.size() && mark.starts_with(unread()) && refill()) { }
     if (unread().starts_with(mark))
         begin_ += mark.size();
@@ -109,39 +112,39 @@ void Input::skip_byte_order_mark()
 // The first line feed at or behind begin_, or Positions::sentinel.
 std::uint32_t Input::next_line_end()
 {
-    while (index_.line_ends.begin()[next_line_] < begin_)
+    while (*next_line_ < begin_)
         ++next_line_;
-    return index_.line_ends.begin()[next_line_];
+    return *next_line_;
+}
+
+// The rare part of the record loop: the line at begin_ read slowly, or the
+// buffer refilled when it doesn't hold that line whole.
+Input::Step Input::read_rare(Reading reading)
+{
+    if (at_start_) {
+        skip_byte_order_mark();
+        return Step::nothing;
+    }
+    if (begin_ == end_)
+        return refill() ? Step::nothing : Step::end;
+    if (next_line_end() == Positions::sentinel && !ended_ && end_ - begin_ <= record_max) {
+        // The line goes on behind the buffer.
+        refill();
+        return Step::nothing;
+    }
+    return read_slowly(reading);
 }
 
 const Record* Input::next_record(Reading reading)
 {
-    if (at_start_)
-        skip_byte_order_mark();
-    for (;;) {
-        if (begin_ == end_ && !refill())
-            return nullptr;
-        if (next_line_end() == Positions::sentinel && !ended_ && end_ - begin_ <= record_max) {
-            // The line goes on behind the buffer.
-            refill();
-            continue;
-        }
-        const Record* plain = nullptr;
-        auto keep = [&](const Record& record) {
-            record_ = record;
-            plain = &record_;
-        };
-        std::uint32_t begin = begin_;
-        with_reading(reading, [&](auto fixed) { take_plain_lines<decltype(fixed)::value>(keep, 1); });
-        if (plain != nullptr)
-            return plain;
-        if (begin_ != begin)
-            continue;
-        Step step = read_slowly(reading);
-        if (step == Step::passed_over)
-            continue;
-        return step == Step::record ? &record_ : nullptr;
-    }
+    const Record* next = nullptr;
+    auto keep = [&](const Record& record) {
+        record_ = record;
+        next = &record_;
+        return false;
+    };
+    with_reading(reading, [&](auto fixed) { read<decltype(fixed)::value>(keep); });
+    return next;
 }
 
 // The next byte with the CRs dropped, or -1 at the end of the input.
@@ -183,7 +186,7 @@ Input::Step Input::read_slowly(Reading reading)
     if (reading == Reading::data_lines && first != 'D') {
         if (first != '\n')
             skip_line();
-        return Step::passed_over;
+        return Step::nothing;
     }
     std::uint32_t length = 0;
     bool line_ended = false;
@@ -205,7 +208,7 @@ Input::Step Input::read_slowly(Reading reading)
         if (!line_ended)
             skip_line();
         if (!std::string_view(aside_.get(), length).starts_with(data_line_start.substr(1)))
-            return Step::passed_over;
+            return Step::nothing;
     }
     find_separators({aside_.get(), length}, aside_separators_.get());
     record_ = Record(aside_.get(), 0, length, aside_separators_.get(), lines_);
@@ -235,9 +238,21 @@ void Input::rewind()
         throw Failure{
             format("\n\aError rewinding input file \"%s\"!\nAbnormal program termination.\n\n", name_)};
     begin_ = end_ = 0;
+    clear_index();
     lines_ = 0;
     ended_ = false;
     at_start_ = true;
+}
+
+// Empties the index, for a buffer emptied but not refilled.
+void Input::clear_index()
+{
+    index_.line_ends.clear();
+    index_.line_ends.close();
+    index_.rare_places.clear();
+    index_.rare_places.close();
+    next_line_ = index_.line_ends.begin();
+    next_rare_place_ = index_.rare_places.begin();
 }
 
 bool Input::is_same_file_as(int fd) const

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,14 +47,18 @@ inline constexpr std::string_view data_line_start = "D,\"";
 //
 // It is read with read(2) in blocks into one buffer, and each block is
 // classified once (see BlockIndex): its line feeds, its separators and its
-// stray CRs. A record whose line is plain, which is nearly every one, is
-// then taken by index arithmetic alone (take_plain_lines): the line runs to
-// the next line feed, the CR of a CR LF gives its place to the line feed,
-// and its fields are found in the separator mask. The lines that are not
-// plain are read a byte at a time by read_slowly(), which copies the record
-// aside: a line with a stray CR, a line longer than a record, an empty line
-// that the dropping reading joins to the next, and a last line without a
-// line feed. A Ctrl-Z ends the block where the classifying finds it.
+// rare places. The record loop, read(), then has a fast part and a rare
+// part. The fast part takes the records of the plain lines, which are
+// nearly all, by index arithmetic alone: the line runs to the next line
+// feed, the CR of a CR LF gives its place to the line feed, and its fields
+// are found in the separator mask. It stops at the first line that
+// is_rare_line() leaves to the rare part, or that the buffer doesn't hold
+// whole. The rare part, read_rare(), refills the buffer, or reads the line
+// a byte at a time and copies its record aside: a line with a stray CR or
+// a separator that starts inside the one before, a line longer than a
+// record, an empty line that the dropping reading joins to the next, a CR
+// inside a data line's start, and a last line without a line feed. A
+// Ctrl-Z ends the block where the classifying finds it.
 class Input {
 public:
     static constexpr std::size_t default_block_size = std::size_t{64} * 1024;
@@ -65,10 +72,15 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    // The next record as `reading` says, numbered by the lines read since
-    // the start, or nullptr at the end of the input. It stays valid until
-    // the next call. A field text of it is followed by at least
-    // `Input::slack` readable bytes.
+    // Calls `take` with each record from here on, as `reading` says, until
+    // the input ends or `take` gives false. A record is numbered by the
+    // lines read since the start, and stays valid until the next read. A
+    // field text of it is followed by at least `Input::slack` readable
+    // bytes.
+    template <Reading reading, class Take> void read(Take& take);
+
+    // The next record as `reading` says, or nullptr at the end of the
+    // input.
     const Record* next_record(Reading reading);
 
     // Makes a later rewind possible before the first read: an input that
@@ -86,21 +98,37 @@ public:
     static constexpr std::size_t slack = 64;
 
 private:
-    template <Reading reading, class Take> friend void for_each_record(Input& input, Take take);
+    // Whether the fast part leaves a line to the rare part, which reads it
+    // as the rules say. Declining a plain line only costs speed; taking one
+    // that is not changes the output. The record text runs from `start`
+    // to `last`, where the line feed is; `data_line_start_matched` bytes
+    // of the line match a data line's start; the line's own line feed is
+    // at `line_end`, and `rare_place` is the first rare place from the
+    // line's start on.
+    template <Reading reading>
+    static bool is_rare_line(std::size_t data_line_start_matched, std::uint32_t start, std::uint32_t last,
+        std::uint32_t line_end, std::uint32_t rare_place)
+    {
+        // A CR inside a data line's start, which the slow reading drops.
+        bool cr_in_data_line_start
+            = reading == Reading::data_lines && data_line_start_matched < data_line_start.size();
+        // An empty line that the dropping reading joins to the next, whose
+        // start lies behind its last byte, or a line longer than a record.
+        bool text_not_of_one_read = last - start >= record_max;
+        // A stray CR, or a separator that starts inside the one before.
+        bool holds_rare_place = rare_place < line_end;
+        return cr_in_data_line_start || text_not_of_one_read || holds_rare_place;
+    }
 
-    // Takes the records of the plain lines from begin_ on by index
-    // arithmetic alone, at most `most` of them, passing over the lines that
-    // the data-line reading passes over. Stops at the first line that is not
-    // plain, or that the buffer doesn't hold whole.
-    template <Reading reading, class Take> void take_plain_lines(Take& take, std::int64_t most);
-
+    enum class Step { record, nothing, end };
+    Step read_rare(Reading reading);
     bool refill();
     void skip_byte_order_mark();
     std::uint32_t next_line_end();
-    enum class Step { record, passed_over, end };
     Step read_slowly(Reading reading);
     int next_byte();
     void skip_line();
+    void clear_index();
 
     int fd_;
     bool owns_fd_;
@@ -109,22 +137,24 @@ private:
     std::size_t block_size_;
 
     // The buffer holds the unread bytes [begin_, end_), with
-    // 0 <= begin_ <= end_ <= record_max + block_size_, and `slack` bytes
-    // behind its capacity. index_ covers [0, end_); the cursors point at the
-    // first entries that may still lie at or behind begin_.
-    std::unique_ptr<char[]> buffer_;
+    // 0 <= begin_ <= end_ <= record_max + block_size_, a line feed before
+    // it and `slack` bytes behind its capacity; no CR stands right before
+    // begin_. index_ covers [0, end_); the cursors point at the first
+    // entries that may still lie at or behind begin_.
+    std::unique_ptr<char[]> storage_;
+    char* buffer_;
     std::uint32_t begin_ = 0;
     std::uint32_t end_ = 0;
     BlockIndex index_;
-    std::uint32_t next_line_ = 0;
-    const std::uint32_t* next_stray_cr_;
+    const std::uint32_t* next_line_;
+    const std::uint32_t* next_rare_place_;
 
     // A record that read_slowly() took, CRs dropped: its text and its
-    // separators.
+    // separators; or the one that next_record() gives.
     std::unique_ptr<char[]> aside_;
     std::unique_ptr<std::uint64_t[]> aside_separators_;
-
     Record record_{aside_.get(), 0, 0, aside_separators_.get(), 0};
+
     std::int64_t lines_ = 0;
     bool ended_ = false;
     bool at_start_ = true;
@@ -137,80 +167,85 @@ private:
     bool copy_failed_ = false;
 };
 
-template <Reading reading, class Take> void Input::take_plain_lines(Take& take, std::int64_t most)
+// Flattened, so that the record and the fields of a job stay in registers
+// from the line feed to the output.
+template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take& take)
 {
-    // In locals, so that the writes of `take` don't make them reload.
-    char* buffer = buffer_.get();
-    const std::uint32_t* line_ends = index_.line_ends.begin();
-    const std::uint64_t* separator_starts = index_.separator_starts.get();
-    const std::uint32_t* stray_cr = next_stray_cr_;
-    std::uint32_t begin = begin_;
-    std::int64_t lines = lines_;
-    std::int64_t taken = 0;
-    std::uint32_t line = next_line_;
-    while (line_ends[line] < begin)
-        ++line;
-    for (; taken < most; ++line) {
-        std::uint32_t line_end = line_ends[line];
-        if (line_end == Positions::sentinel)
-            break;
-        if constexpr (reading == Reading::data_lines) {
-            // The first byte that differs from a data line's start, which
-            // the line feed does if nothing before it: a CR there is
-            // dropped, and the slow reading looks behind it.
-            std::size_t k = 0;
-            while (k < data_line_start.size() && buffer[begin + k] == data_line_start[k])
-                ++k;
-            if (k < data_line_start.size()) {
-                if (buffer[begin + k] == '\r')
-                    break;
-                ++lines;
-                begin = line_end + 1;
-                continue;
+    // A data line's start, and the mask of its bytes, as its first four
+    // bytes read as a word.
+    static constexpr auto data_line_word
+        = std::bit_cast<std::uint32_t>(std::array<char, 4>{'D', ',', '"', 0});
+    static constexpr auto data_line_mask
+        = std::bit_cast<std::uint32_t>(std::array<unsigned char, 4>{0xFF, 0xFF, 0xFF, 0});
+    for (;;) {
+        // The fast part. In locals, so that the stores of `take` don't make
+        // them reload.
+        char* buffer = buffer_;
+        const std::uint64_t* separator_starts = index_.separator_starts.get();
+        const std::uint32_t* line = next_line_;
+        const std::uint32_t* rare_place = next_rare_place_;
+        std::uint32_t begin = begin_;
+        std::int64_t lines = lines_;
+        while (*line < begin)
+            ++line;
+        while (*rare_place < begin)
+            ++rare_place;
+        bool taking = true;
+        for (; taking && *line != Positions::sentinel; ++line) {
+            std::uint32_t line_end = *line;
+            std::size_t matched = data_line_start.size();
+            if constexpr (reading == Reading::data_lines) {
+                std::uint32_t first;
+                std::memcpy(&first, buffer + begin, sizeof first);
+                if ((first & data_line_mask) != data_line_word) {
+                    // The first byte that differs, which the line feed does
+                    // if nothing before it: a CR there is dropped, and the
+                    // rare part looks behind it.
+                    matched = 0;
+                    while (buffer[begin + matched] == data_line_start[matched])
+                        ++matched;
+                    if (buffer[begin + matched] != '\r') {
+                        ++lines;
+                        begin = line_end + 1;
+                        continue;
+                    }
+                }
             }
+            // The record text ends with the line feed, which takes the place
+            // of the CR of a CR LF.
+            std::uint32_t last = line_end - ((buffer + line_end)[-1] == '\r' ? 1 : 0);
+            std::uint32_t start = reading == Reading::keep_first ? begin : begin + 1;
+            if (is_rare_line<reading>(matched, start, last, line_end, *rare_place))
+                break;
+            buffer[last] = '\n';
+            begin = line_end + 1;
+            ++lines;
+            taking = take(Record(buffer, start, last + 1, separator_starts, lines, true));
         }
-        // The record text ends with the line feed, which takes the place of
-        // the CR of a CR LF; a plain line gives a text of 1 to record_max
-        // bytes and holds nothing rare.
-        std::uint32_t last = line_end > begin && buffer[line_end - 1] == '\r' ? line_end - 1 : line_end;
-        std::uint32_t start = reading == Reading::keep_first ? begin : begin + 1;
-        if (start > last || last - start >= record_max)
-            break;
-        while (*stray_cr < begin)
-            ++stray_cr;
-        if (*stray_cr < line_end)
-            break;
-        buffer[last] = '\n';
-        begin = line_end + 1;
-        ++lines;
-        ++taken;
-        Record record(buffer, start, last + 1, separator_starts, lines);
-        take(record);
-    }
-    assert(begin <= end_);
-    next_line_ = line;
-    next_stray_cr_ = stray_cr;
-    begin_ = begin;
-    lines_ = lines;
-    // Every entry before a cursor lies before the unread bytes.
-    assert(line == 0 || line_ends[line - 1] < begin);
-    assert(stray_cr == index_.after_stray_cr.begin() || stray_cr[-1] < begin);
-}
-
-// Reads the input to its end and calls `take` with each record, the
-// reading fixed when it is compiled.
-template <Reading reading, class Take> void for_each_record(Input& input, Take take)
-{
-    while (const Record* record = input.next_record(reading)) {
-        take(*record);
-        input.take_plain_lines<reading>(take, INT64_MAX);
+        assert(begin <= end_);
+        next_line_ = line;
+        next_rare_place_ = rare_place;
+        begin_ = begin;
+        lines_ = lines;
+        // Every entry before a cursor lies before the unread bytes.
+        assert(line == index_.line_ends.begin() || line[-1] < begin);
+        assert(rare_place == index_.rare_places.begin() || rare_place[-1] < begin);
+        if (!taking)
+            return;
+        Step step = read_rare(reading);
+        if (step == Step::end || (step == Step::record && !take(record_)))
+            return;
     }
 }
 
 // Reads the input to its end and calls `take` with each record.
 template <class Take> void for_each_record(Input& input, Reading reading, Take take)
 {
-    with_reading(reading, [&](auto fixed) { for_each_record<decltype(fixed)::value>(input, take); });
+    auto each = [&](const Record& record) {
+        take(record);
+        return true;
+    };
+    with_reading(reading, [&](auto fixed) { input.read<decltype(fixed)::value>(each); });
 }
 
 } // namespace cdf

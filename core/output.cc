@@ -19,7 +19,7 @@ constexpr const char* write_failure = "\n\aError writing output file!\nAbnormal 
 
 Output::Output(int fd, std::size_t capacity)
     : fd_(fd),
-      buffer_(new char[std::max<std::size_t>(capacity, 1)]),
+      buffer_(new char[std::max<std::size_t>(capacity, 1) + slack]),
       capacity_(std::max<std::size_t>(capacity, 1))
 {
     // The line ends are made here; the C library must not add its own.
@@ -36,10 +36,14 @@ void Output::use_platform_line_ends()
 
 void Output::write(std::string_view text)
 {
-    Line(*this).lines(text);
+    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
+        put(text.substr(0, lf));
+        put({line_end_, line_end_size_});
+    }
+    put(text);
 }
 
-void Output::put_slowly(std::string_view bytes)
+void Output::put(std::string_view bytes)
 {
     while (!bytes.empty()) {
         if (used_ == capacity_)
@@ -51,24 +55,13 @@ void Output::put_slowly(std::string_view bytes)
     }
 }
 
-void Line::lines(std::string_view text)
+void Output::make_room_slowly(std::size_t most)
 {
-    for (char c : text) {
-        if (c == '\n')
-            end();
-        else if (room() > 0)
-            *cursor_++ = c;
-        else
-            slowly({&c, 1});
+    flush();
+    if (capacity_ < most) {
+        buffer_.reset(new char[most + slack]);
+        capacity_ = most;
     }
-}
-
-char* Line::put_slowly(Output& out, char* cursor, std::string_view bytes)
-{
-    char* buffer = out.buffer_.get();
-    out.used_ = static_cast<std::size_t>(cursor - buffer);
-    out.put_slowly(bytes);
-    return buffer + out.used_;
 }
 
 void Output::flush()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -16,6 +18,9 @@ namespace cdf {
 class Output {
 public:
     static constexpr std::size_t default_capacity = std::size_t{64} * 1024;
+    // Writable bytes behind the buffer's capacity, for stores of a fixed
+    // size.
+    static constexpr std::size_t slack = 64;
 
     explicit Output(int fd, std::size_t capacity = default_capacity);
     Output(const Output&) = delete;
@@ -33,10 +38,19 @@ public:
 private:
     friend class Line;
 
-    void put_slowly(std::string_view bytes);
+    // Makes room for `most` more bytes in the buffer: flushes it, and
+    // grows it for a stretch larger than it.
+    void make_room(std::size_t most)
+    {
+        if (capacity_ - used_ < most)
+            make_room_slowly(most);
+    }
+    void make_room_slowly(std::size_t most);
+    void put(std::string_view bytes);
 
     int fd_;
-    // The buffer holds used_ bytes not yet written, 0 <= used_ <= capacity_.
+    // The buffer holds used_ bytes not yet written, 0 <= used_ <= capacity_,
+    // and `slack` bytes behind its capacity.
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
@@ -46,36 +60,33 @@ private:
     bool failed_ = false;
 };
 
-// A line, or a stretch of one, written to an Output. Its cursor is its
-// own, so that it can stay in registers while bytes are stored behind it;
-// the bytes go to the Output when the Line ends, by any path. While a Line
-// is open, nothing else writes to its Output.
+// Lines, or a stretch of one, of at most a given number of bytes, written
+// to an Output. Room is made for them once, so that each piece is stored
+// without a check of its own, by copies of a fixed size where it is short.
+// The cursor is the Line's own, so that it can stay in registers while
+// bytes are stored behind it; the bytes go to the Output when the Line
+// ends, by any path. While a Line is open, nothing else writes to its
+// Output.
 class Line {
 public:
-    explicit Line(Output& out)
-        : out_(out),
-          cursor_(out.buffer_.get() + out.used_),
-          limit_(out.buffer_.get() + out.capacity_),
-          line_end_size_(out.line_end_size_)
+    // Room for `most` bytes, line ends counted.
+    Line(Output& out, std::size_t most) : out_(out), line_end_size_(out.line_end_size_)
     {
+        out.make_room(most);
+        cursor_ = out.buffer_.get() + out.used_;
+        limit_ = cursor_ + most;
         std::memcpy(line_end_, out.line_end_, sizeof line_end_);
     }
     ~Line() { out_.used_ = static_cast<std::size_t>(cursor_ - out_.buffer_.get()); }
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 
-    // A text whose line feeds end lines.
-    void lines(std::string_view text);
     // Bytes that hold no line feed, as they are.
     void text(std::string_view bytes)
     {
         assert(bytes.find('\n') == std::string_view::npos);
-        if (bytes.size() <= room()) {
-            std::memcpy(cursor_, bytes.data(), bytes.size());
-            cursor_ += bytes.size();
-        } else {
-            slowly(bytes);
-        }
+        std::memcpy(cursor_, bytes.data(), bytes.size());
+        advance(bytes.size());
     }
     // A field text of a record, which holds no line feed, copied a fixed
     // `field_copy` bytes where it is no longer: the text must be followed
@@ -84,12 +95,11 @@ public:
     void field(std::string_view field)
     {
         assert(field.find('\n') == std::string_view::npos);
-        if (field.size() <= field_copy && room() >= field_copy) {
+        if (field.size() <= field_copy)
             std::memcpy(cursor_, field.data(), field_copy);
-            cursor_ += field.size();
-        } else {
-            slowly(field);
-        }
+        else
+            std::memcpy(cursor_, field.data(), field.size());
+        advance(field.size());
     }
     void blanks(std::size_t count)
     {
@@ -97,68 +107,59 @@ public:
         for (; count > some.size(); count -= some.size())
             text(some);
         // A fixed copy, as a field's.
-        if (room() >= some.size()) {
-            std::memcpy(cursor_, some.data(), some.size());
-            cursor_ += count;
-        } else {
-            slowly(some.substr(0, count));
-        }
+        std::memcpy(cursor_, some.data(), some.size());
+        advance(count);
     }
-    // Bytes that hold no line feed, without those for which `drop` holds.
-    // Each byte is stored, and the cursor moves on only behind those kept,
-    // so that there is no branch on what they are.
-    template <class Drop> void text_without(std::string_view bytes, Drop drop)
+    // A field text as field() takes it, without the bytes that `drops`
+    // marks: drops(p) gives a bit for each of the 16 bytes from p on that
+    // is left out. The runs between them are copied 16 bytes at a time.
+    template <class Drops> void field_without(std::string_view field, Drops drops)
     {
-        assert(bytes.find('\n') == std::string_view::npos);
-        if (room() < bytes.size()) {
-            for (char c : bytes)
-                if (!drop(c))
-                    slowly({&c, 1});
-            return;
+        assert(field.find('\n') == std::string_view::npos);
+        static constexpr std::size_t step = 16;
+        const char* from = field.data();
+        for (std::size_t left = field.size(); left > 0;) {
+            std::size_t size = std::min(left, step);
+            std::uint32_t dropped = drops(from) & ((std::uint32_t{1} << size) - 1);
+            std::size_t kept = 0;
+            for (; dropped != 0; dropped &= dropped - 1) {
+                auto at = static_cast<std::size_t>(std::countr_zero(dropped));
+                std::memcpy(cursor_, from + kept, step);
+                advance(at - kept);
+                kept = at + 1;
+            }
+            std::memcpy(cursor_, from + kept, step);
+            advance(size - kept);
+            from += size;
+            left -= size;
         }
-        char* to = cursor_;
-        for (char c : bytes) {
-            *to = c;
-            to += !drop(c);
-        }
-        cursor_ = to;
     }
     // The stream's line end.
     void end()
     {
-        if (room() >= sizeof line_end_) {
-            std::memcpy(cursor_, line_end_, sizeof line_end_);
-            cursor_ += line_end_size_;
-        } else {
-            slowly({out_.line_end_, out_.line_end_size_});
-        }
+        std::memcpy(cursor_, line_end_, sizeof line_end_);
+        advance(line_end_size_);
     }
 
     static constexpr std::size_t field_copy = 64;
 
 private:
-    std::size_t room() const { return static_cast<std::size_t>(limit_ - cursor_); }
-    // Writes bytes that don't fit, through the Output. The work is done by
-    // a function that gets no pointer to the Line, so that the Line stays
-    // out of memory.
-    void slowly(std::string_view bytes)
+    void advance(std::size_t count)
     {
-        char* cursor = cursor_;
-        // Should the write fail, the Output has no bytes left to hand back.
-        cursor_ = out_.buffer_.get();
-        cursor_ = put_slowly(out_, cursor, bytes);
+        cursor_ += count;
+        assert(cursor_ <= limit_);
     }
-    // Hands the bytes before `cursor` to `out`, writes `bytes` and gives
-    // the cursor behind them.
-    static char* put_slowly(Output& out, char* cursor, std::string_view bytes);
 
     Output& out_;
     // The bytes of the stream not yet written end at cursor_, and
-    // cursor_ <= limit_, the end of the Output's buffer.
+    // cursor_ <= limit_, the end of the room made; the buffer has
+    // Output::slack writable bytes behind that.
     char* cursor_;
-    char* limit_;
+    [[maybe_unused]] char* limit_;
     char line_end_[2];
     std::size_t line_end_size_;
 };
+
+static_assert(Output::slack >= Line::field_copy);
 
 } // namespace cdf

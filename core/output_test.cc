@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -45,7 +46,7 @@ TEST(Output, WritesLineFeedsAsCrLf)
                           out.write("a\nb");
                           out.write("\n\n");
                           out.write(std::string_view("\0\r\a", 3));
-                          cdf::Line(out).blanks(40);
+                          cdf::Line(out, 40).blanks(40);
                           out.write("|");
                       },
                       capacity),
@@ -60,22 +61,40 @@ TEST(Line, WritesEachPieceWhateverRoomIsLeft)
     const std::string record = "name" + std::string(cdf::Line::field_copy, '#');
     const std::string_view name(record.data(), 4);
     const std::string long_field(100, 'f');
+    const std::string phones = "+49 30/1-2 -- 123-4567/89.0" + std::string(cdf::Line::field_copy, '-');
+    auto drops = [](const char* bytes) {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 16; ++i)
+            bits |= std::uint32_t{bytes[i] == ' ' || bytes[i] == '/' || bytes[i] == '-'} << i;
+        return bits;
+    };
+    const std::string expected
+        = "name <" + std::string(43, ' ') + "+493012\r\n" + long_field + "\r\n" + "123456789.0|\r\n";
     for (std::size_t capacity : {0, 1, 2, 3, 63, 64, 65, 1000}) {
         EXPECT_EQ(written(
                       [&](cdf::Output& out) {
-                          cdf::Line line(out);
-                          line.field(name);
-                          line.text(" <");
-                          line.blanks(3);
-                          line.blanks(40);
-                          line.text_without(
-                              "+49 30/1-2", [](char c) { return c == ' ' || c == '/' || c == '-'; });
-                          line.end();
-                          line.field(long_field);
+                          {
+                              cdf::Line line(out, 6 + 43 + 7 + 2);
+                              line.field(name);
+                              line.text(" <");
+                              line.blanks(3);
+                              line.blanks(40);
+                              line.field_without(std::string_view(phones.data(), 10), drops);
+                              line.end();
+                          }
+                          {
+                              cdf::Line line(out, long_field.size() + 2);
+                              line.field(long_field);
+                              line.end();
+                          }
+                          cdf::Line line(out, 13 + 2);
+                          // Past the first 16 bytes, and a run of them dropped.
+                          line.field_without(std::string_view(phones.data() + 10, 17), drops);
+                          line.text("|");
                           line.end();
                       },
                       capacity),
-            "name <" + std::string(43, ' ') + "+493012\r\n" + long_field + "\r\n")
+            expected)
             << "capacity " << capacity;
     }
 }

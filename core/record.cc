@@ -1,6 +1,8 @@
 #include "record.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace cdf {
 
@@ -8,6 +10,37 @@ void Record::missing(
     const char* data, std::uint32_t begin, std::uint32_t end, std::int64_t number, FieldNumber n)
 {
     throw MissingField{n, {data + begin, end - begin}, number};
+}
+
+Fields::Fields(std::vector<FieldNumber> numbers) : numbers_(std::move(numbers))
+{
+    for (FieldNumber n : numbers_)
+        walked_ = std::max(walked_, static_cast<std::uint32_t>(std::clamp<FieldNumber>(n, 0, max_walked)));
+    for (FieldNumber n : numbers_)
+        walk_ends_.push_back(n <= 0 ? walked_ + 2 : std::min(static_cast<std::uint32_t>(n), walked_));
+    ascending_.resize(numbers_.size());
+    std::iota(ascending_.begin(), ascending_.end(), std::size_t{0});
+    // In order of their numbers, ties by place; without the temporary
+    // buffer of a stable sort.
+    std::sort(ascending_.begin(), ascending_.end(), [&](std::size_t a, std::size_t b) {
+        return numbers_[a] != numbers_[b] ? numbers_[a] < numbers_[b] : a < b;
+    });
+}
+
+void Fields::take_carefully(const Record& record, std::string_view* found) const
+{
+    // In order of their numbers, as a walk goes.
+    try {
+        for (std::size_t i : ascending_)
+            found[i] = record.field(numbers_[i]);
+    } catch (MissingField& missing) {
+        for (FieldNumber n : numbers_) {
+            if (n >= missing.number) {
+                missing.number = n;
+                throw;
+            }
+        }
+    }
 }
 
 void find_separators(std::string_view text, std::uint64_t* separator_starts)

@@ -4,13 +4,14 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <climits>
 #include <cstdint>
 #include <numeric>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "classify.h"
 #include "column_number.h"
 
 namespace cdf {
@@ -39,10 +40,17 @@ class Record {
 public:
     // The record over `data[start, end)`; bit i of `separator_starts[w]`
     // says whether a separator starts at data[64 w + i]; one that starts
-    // inside the text ends inside it.
+    // inside the text ends inside it. A record is `quick` when no separator
+    // in it starts inside the one before and a bit of the mask is set at or
+    // behind its end, so that Fields may find its fields by a quick walk.
     Record(const char* data, std::uint32_t start, std::uint32_t end, const std::uint64_t* separator_starts,
-        std::int64_t number)
-        : data_(data), separator_starts_(separator_starts), start_(start), end_(end), number_(number)
+        std::int64_t number, bool quick = false)
+        : data_(data),
+          separator_starts_(separator_starts),
+          start_(start),
+          end_(end),
+          number_(number),
+          quick_(quick)
     {
         assert(start <= end);
     }
@@ -57,32 +65,27 @@ public:
         // copied like any other.
         if (n <= 0)
             return std::string_view(data_ + start_, 0); // NOLINT(bugprone-string-constructor)
-        // The separators in turn, a mask word at a time, on from the field
-        // after the one found last when that comes no later than n.
-        if (n < walk_.field)
-            walk_ = start_of_walk();
-        Walk walk = walk_;
-        for (int left = n - walk.field;;) {
-            while (walk.bits == 0) {
-                walk.base += 64;
-                if (walk.base >= end_)
-                    missing(data_, walk.begin, end_, number_, n);
-                walk.bits = separator_starts_[walk.base / 64];
+        // The separators in turn, a mask word at a time.
+        std::uint32_t base = start_ / 64 * 64;
+        std::uint64_t bits = separator_starts_[start_ / 64] & ~std::uint64_t{0} << start_ % 64;
+        std::uint32_t begin = start_;
+        for (int left = n - 1;;) {
+            while (bits == 0) {
+                base += 64;
+                if (base >= end_)
+                    missing(data_, begin, end_, number_, n);
+                bits = separator_starts_[base / 64];
             }
-            std::uint32_t place = walk.base + static_cast<std::uint32_t>(std::countr_zero(walk.bits));
-            walk.bits &= walk.bits - 1;
+            std::uint32_t place = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+            bits &= bits - 1;
             // One that starts inside the separator before is none.
-            if (place < walk.begin)
+            if (place < begin)
                 continue;
             if (place >= end_)
-                missing(data_, walk.begin, end_, number_, n);
-            std::uint32_t begin = walk.begin;
-            walk.begin = place + static_cast<std::uint32_t>(separator.size());
-            if (left-- == 0) {
-                walk.field = n + 1;
-                walk_ = walk;
+                missing(data_, begin, end_, number_, n);
+            if (left-- == 0)
                 return {data_ + begin, place - begin};
-            }
+            begin = place + static_cast<std::uint32_t>(separator.size());
         }
     }
 
@@ -90,24 +93,12 @@ public:
     Record from(std::size_t offset) const
     {
         auto start = static_cast<std::uint32_t>(std::min<std::size_t>(end_, start_ + offset));
-        return {data_, start, end_, separator_starts_, number_};
+        return {data_, start, end_, separator_starts_, number_, quick_};
     }
 
 private:
-    // Where a walk over the separators stands: field `field` starts at
-    // `begin`, and `bits` holds the separators of the mask word at `base`
-    // not yet passed.
-    struct Walk {
-        int field;
-        std::uint32_t begin;
-        std::uint32_t base;
-        std::uint64_t bits;
-    };
-    Walk start_of_walk() const
-    {
-        return {
-            1, start_, start_ / 64 * 64, separator_starts_[start_ / 64] & ~std::uint64_t{0} << start_ % 64};
-    }
+    friend class Fields;
+
     // Throws MissingField for field `n`: no separator follows data[begin]
     // in the text. It takes what it needs one by one, so that neither the
     // record's address nor a copy of it in memory is needed for a walk
@@ -120,8 +111,7 @@ private:
     std::uint32_t start_;
     std::uint32_t end_;
     std::int64_t number_;
-    // No walk yet: whatever field is asked for, the walk starts afresh.
-    mutable Walk walk_{INT_MAX, 0, 0, 0};
+    bool quick_;
 };
 
 // Fields chosen by number, to be taken from record after record: of
@@ -129,40 +119,87 @@ private:
 // but found in one walk. When some are missing, so is every field behind
 // them, and the MissingField is that of the first chosen that field()
 // would throw for.
-template <std::size_t N> class Fields {
+class Fields {
 public:
-    explicit Fields(const std::array<FieldNumber, N>& numbers) : numbers_(numbers)
+    explicit Fields(std::vector<FieldNumber> numbers);
+
+    std::size_t size() const { return numbers_.size(); }
+    FieldNumber number(std::size_t i) const { return numbers_[i]; }
+
+    // The fields into found[0, size()), as field() would give them when
+    // asked for in turn; throws MissingField as it would.
+    template <std::size_t size> void take(const Record& record, std::span<std::string_view, size> found) const
     {
-        std::iota(order_.begin(), order_.end(), std::size_t{0});
-        std::sort(order_.begin(), order_.end(),
-            [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+        if (find(record, found))
+            return;
+        // Copies for the careful walk, so that neither the record nor the
+        // fields found need be in memory on the quick one.
+        Record copy = record;
+        std::vector<std::string_view> taken(numbers_.size());
+        take_carefully(copy, taken.data());
+        std::copy(taken.begin(), taken.end(), found.begin());
     }
 
-    std::array<std::string_view, N> of(Record record) const
+    // The fields into found[0, size()) by one quick walk of the separators,
+    // when the record is quick and has them all; false, with found[] of no
+    // use, when it isn't or doesn't.
+    template <std::size_t size>
+    [[gnu::always_inline]] bool find(const Record& record, std::span<std::string_view, size> found) const
     {
-        std::array<std::string_view, N> found;
-        // In order of their numbers, unrolled.
-        auto take = [&]<std::size_t... k>(std::index_sequence<k...>)
-        {
-            ((found[order_[k]] = record.field(numbers_[order_[k]])), ...);
-        };
-        try {
-            take(std::make_index_sequence<N>());
-        } catch (MissingField& missing) {
-            for (FieldNumber n : numbers_) {
-                if (n >= missing.number) {
-                    missing.number = n;
-                    throw;
-                }
+        assert(found.size() == numbers_.size());
+        if (!record.quick_)
+            return false;
+        // The separators from the record's start on, up to the last one
+        // needed, each in turn: ends[j] is where the j-th starts, and
+        // ends[0] + 3 the record's start. The mask bit at or behind the
+        // record's end stops a walk that runs past it.
+        std::uint32_t ends[max_walked + 3];
+        const std::uint32_t start = record.start_;
+        const std::uint64_t* word = record.separator_starts_ + start / 64;
+        std::uint32_t base = start / 64 * 64;
+        std::uint64_t bits = *word & ~std::uint64_t{0} << start % 64;
+        ends[0] = start - separator_size;
+        for (std::uint32_t j = 1; j <= walked_; ++j) {
+            while (bits == 0) {
+                bits = *++word;
+                base += 64;
             }
+            ends[j] = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+            bits &= bits - 1;
         }
-        return found;
+        // A separator in the text ends before its line feed.
+        if (ends[walked_] + separator_size >= record.end_)
+            return false;
+        // What an empty field takes, at the record's start.
+        ends[walked_ + 1] = start - separator_size;
+        ends[walked_ + 2] = start;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            std::uint32_t end = ends[walk_ends_[i]];
+            std::uint32_t begin = ends[walk_ends_[i] - 1] + separator_size;
+            found[i] = std::string_view(record.data_ + begin, end - begin);
+        }
+        return true;
     }
 
 private:
-    std::array<FieldNumber, N> numbers_;
-    // The places in numbers_ in the order of their numbers.
-    std::array<std::size_t, N> order_;
+    static constexpr auto separator_size = static_cast<std::uint32_t>(separator.size());
+    // The most separators that a quick walk passes: a record of one read
+    // has no more.
+    static constexpr std::uint32_t max_walked = record_max / separator_size + 1;
+    static_assert(max_walked <= 64 * BlockIndex::set_words_behind_end);
+
+    void take_carefully(const Record& record, std::string_view* found) const;
+
+    std::vector<FieldNumber> numbers_;
+    // The places in numbers_ by ascending number.
+    std::vector<std::size_t> ascending_;
+    // The separators that a quick walk passes: as many as the largest
+    // number chosen, but no more than a record can have, so that the walk
+    // for a larger one runs past the record's end.
+    std::uint32_t walked_ = 0;
+    // Where each field ends in a quick walk's ends[]: walked_ + 2 for an
+    // empty one.
+    std::vector<std::uint32_t> walk_ends_;
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at

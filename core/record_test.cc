@@ -119,12 +119,14 @@ TEST(Record, FieldsInAnyOrderAreThoseOfAFreshRecord)
     }
 }
 
-// The numbers of Fields::of() over `text`, or the number it throws for.
+// The fields that Fields::take() takes from `text`, or the number it throws for.
 std::string fields_of(std::string_view text, const std::array<cdf::FieldNumber, 3>& numbers)
 {
     std::vector<std::uint64_t> separator_starts;
     try {
-        auto found = cdf::Fields<3>(numbers).of(cdf::record_of_text(text, separator_starts, 1));
+        std::array<std::string_view, 3> found;
+        cdf::Fields({numbers.begin(), numbers.end()})
+            .take(cdf::record_of_text(text, separator_starts, 1), std::span(found));
         return std::string(found[0]) + "|" + std::string(found[1]) + "|" + std::string(found[2]);
     } catch (const cdf::MissingField& missing) {
         return "missing " + std::to_string(missing.number) + ": " + std::string(missing.rest);

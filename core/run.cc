@@ -125,8 +125,9 @@ void Run::list_fields(const std::string& name, const About& about)
     for (FieldNumber n = 1;; ++n) {
         out.write(format("%i: ", n));
         try {
-            Line line(out);
-            line.text(record.field(n));
+            std::string_view field = record.field(n);
+            Line line(out, field.size() + 2);
+            line.text(field);
             line.end();
         } catch (const MissingField& last) {
             out.write(last.rest.substr(0, last.rest.find('\n')));

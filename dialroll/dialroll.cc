@@ -5,13 +5,19 @@
 #include "dialroll.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "column_number.h"
 #include "format.h"
 #include "input.h"
 #include "utf8.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using cdf::FieldNumber;
 
@@ -58,37 +64,53 @@ void write_usage(cdf::Output& out)
         cdf::banner("DIALROLL", cdf::NameComma::follows)));
 }
 
-// Whether a byte is one of " \t-/.", by a table rather than branches.
-constexpr auto phone_separators = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : std::string_view(" \t-/."))
-        table[c] = true;
-    return table;
-}();
-
-bool is_phone_separator(char c)
+// Bit i says whether byte i of the 16 from `bytes` on is one of " \t-/.",
+// which a phone number is cleaned of.
+std::uint32_t phone_separators(const char* bytes)
 {
-    return phone_separators[static_cast<unsigned char>(c)];
+#ifdef __SSE2__
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    auto is = [&](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+    __m128i any = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('-'), is('/'))), is('.'));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(any));
+#else
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 16; ++i)
+        bits |= std::uint32_t{std::string_view(" \t-/.").find(bytes[i]) != std::string_view::npos} << i;
+    return bits;
+#endif
 }
 
-// The phone list's line of a record: the first phone text that is not
-// empty, cleaned, the bar and the name.
-void write_phone_line(cdf::Output& out, const cdf::Record& record, const Columns& columns)
+[[gnu::always_inline]] inline void write_phone_line(
+    cdf::Output& out, std::string_view name, std::string_view phone)
 {
-    std::string_view name = cdf::cut_text(record.field(columns.name), name_width);
-    std::string_view phone;
-    for (FieldNumber field : columns.phones) {
-        phone = record.field(field);
-        if (!phone.empty())
-            break;
-    }
-    if (phone.empty())
-        return;
-    cdf::Line line(out);
-    line.text_without(phone, is_phone_separator);
+    name = cdf::cut_text(name, name_width);
+    cdf::Line line(out, phone.size() + name.size() + 3);
+    line.field_without(phone, phone_separators);
     line.text("|");
     line.field(name);
     line.end();
+}
+
+// The phone list's line of a record: the first phone text that is not
+// empty, cleaned, the bar and the name. Each field is looked for only when
+// it is needed, so that a missing one that isn't stops the run only then.
+[[gnu::always_inline]] inline void write_phone_line(
+    cdf::Output& out, const cdf::Record& record, const cdf::Fields& fields)
+{
+    // The name, then the phones in order of priority.
+    std::array<std::string_view, 6> found;
+    if (fields.find(record, std::span(found))) {
+        for (std::size_t i = 1; i < found.size(); ++i)
+            if (!found[i].empty())
+                return write_phone_line(out, found[0], found[i]);
+        return;
+    }
+    std::string_view name = record.field(fields.number(0));
+    for (std::size_t i = 1; i < found.size(); ++i)
+        if (std::string_view phone = record.field(fields.number(i)); !phone.empty())
+            return write_phone_line(out, name, phone);
 }
 
 int dialroll(cdf::Run& run, int argc, char* argv[])
@@ -118,8 +140,9 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
             phones[2], phones[3], phones[4]);
     cdf::Input& input = run.open(input_name, header);
 
+    cdf::Fields fields({columns.name, phones[0], phones[1], phones[2], phones[3], phones[4]});
     cdf::for_each_record(
-        input, reading, [&](const cdf::Record& record) { write_phone_line(run.out, record, columns); });
+        input, reading, [&](const cdf::Record& record) { write_phone_line(run.out, record, fields); });
     if (columns.name == 0 && phones[0] == 0)
         run.note("DIALROLL:\a\nNothing to do, no valid column for name or phone number given!\n\n");
     return 0;

@@ -4,7 +4,9 @@
 
 #include "mailroll.h"
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "column_number.h"
@@ -62,9 +64,10 @@ void write_usage(cdf::Output& out)
         cdf::banner("MAILROLL", cdf::NameComma::follows)));
 }
 
-inline void write_address(cdf::Output& out, std::string_view name, std::string_view email)
+[[gnu::always_inline]] inline void write_address(
+    cdf::Output& out, std::string_view name, std::string_view email)
 {
-    cdf::Line line(out);
+    cdf::Line line(out, name.size() + email.size() + 5);
     line.field(name);
     line.text(" <");
     line.field(email);
@@ -74,38 +77,42 @@ inline void write_address(cdf::Output& out, std::string_view name, std::string_v
 
 // The phone list's line of a record: the phone text, blanks to column 25,
 // the bar, a blank, the name and a blank.
-void write_phone_line(cdf::Output& out, const cdf::Record& record, const Columns& columns)
+[[gnu::always_inline]] inline void write_phone_line(
+    cdf::Output& out, const cdf::Record& record, const cdf::Fields& name_and_phone)
 {
-    std::string_view name = record.field(columns.name);
-    std::string_view phone = record.field(columns.phone);
+    std::array<std::string_view, 2> found;
+    name_and_phone.take(record, std::span(found));
+    auto [name, phone] = found;
     if (phone.empty())
         return;
-    cdf::Line line(out);
+    std::size_t blanks = phone.size() < phone_column_width ? phone_column_width - phone.size() : 0;
+    cdf::Line line(out, phone.size() + blanks + name.size() + 5);
     line.field(phone);
-    if (phone.size() < phone_column_width)
-        line.blanks(phone_column_width - phone.size());
+    line.blanks(blanks);
     line.text("| ");
     line.field(name);
     line.text(" ");
     line.end();
 }
 
-void write_email_line(cdf::Output& out, const cdf::Record& record, const Columns& columns)
+[[gnu::always_inline]] inline void write_email_line(
+    cdf::Output& out, const cdf::Record& record, const cdf::Fields& name_and_email)
 {
-    std::string_view name = record.field(columns.name);
-    std::string_view email = record.field(columns.email);
+    std::array<std::string_view, 2> found;
+    name_and_email.take(record, std::span(found));
+    auto [name, email] = found;
     if (!email.empty())
         write_address(out, name, email);
 }
 
 // The category, the e-mail address and the name, in the order they are
 // looked for.
-using CategoryFields = cdf::Fields<3>;
-
-void write_category_line(
-    cdf::Output& out, const cdf::Record& record, const CategoryFields& fields, std::string_view wanted)
+[[gnu::always_inline]] inline void write_category_line(
+    cdf::Output& out, const cdf::Record& record, const cdf::Fields& fields, std::string_view wanted)
 {
-    auto [category, email, name] = fields.of(record);
+    std::array<std::string_view, 3> found;
+    fields.take(record, std::span(found));
+    auto [category, email, name] = found;
     if (!email.empty() && category.find(wanted) != std::string_view::npos)
         write_address(out, name, email);
 }
@@ -142,20 +149,23 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
             run.out.write("========= CTRL-ENTER TO CHOOSE NUMBER FOR SMS! =========\n");
             if (columns.email != 0)
                 input.keep_for_rewind();
+            cdf::Fields name_and_phone({columns.name, columns.phone});
             cdf::for_each_record(input, reading,
-                [&](const cdf::Record& record) { write_phone_line(run.out, record, columns); });
+                [&](const cdf::Record& record) { write_phone_line(run.out, record, name_and_phone); });
             if (columns.email != 0) {
                 run.out.write("\n========= END PHONE NUMBERS, START EMAIL ADDRESSES ===========\n\n");
                 input.rewind();
             }
         }
-        if (columns.email != 0)
+        if (columns.email != 0) {
+            cdf::Fields name_and_email({columns.name, columns.email});
             cdf::for_each_record(input, reading,
-                [&](const cdf::Record& record) { write_email_line(run.out, record, columns); });
+                [&](const cdf::Record& record) { write_email_line(run.out, record, name_and_email); });
+        }
     }
     if (columns.category != 0) {
         run.note("Category check ENABLED, creating distribution list compatible output!\n");
-        CategoryFields fields({columns.category, columns.email, columns.name});
+        cdf::Fields fields({columns.category, columns.email, columns.name});
         cdf::for_each_record(input, reading,
             [&](const cdf::Record& record) { write_category_line(run.out, record, fields, wanted); });
     }

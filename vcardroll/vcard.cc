@@ -84,22 +84,25 @@ std::string structured_name(std::string_view full_name)
 
 void write_content_line(cdf::Output& out, std::string_view text)
 {
-    // The text holds no line feed: they are escaped, or left out.
-    cdf::Line line(out);
-    // The first line holds 75 octets, every further one a blank and 74.
-    std::size_t width = fold_width;
-    while (text.size() > width) {
-        std::size_t cut = width;
-        while (cut > 0 && is_continuation_byte(text[cut]))
-            --cut;
+    // The text holds no line feed: they are escaped, or left out. The first
+    // line holds 75 octets, every further one a blank and 74.
+    for (bool folded = false;; folded = true) {
+        std::size_t width = folded ? fold_width - 1 : fold_width;
+        std::size_t cut = text.size();
+        if (cut > width) {
+            cut = width;
+            while (cut > 0 && is_continuation_byte(text[cut]))
+                --cut;
+        }
+        cdf::Line line(out, 1 + cut + 2);
+        if (folded)
+            line.text(" ");
         line.text(text.substr(0, cut));
         line.end();
-        line.text(" ");
         text.remove_prefix(cut);
-        width = fold_width - 1;
+        if (text.empty())
+            return;
     }
-    line.text(text);
-    line.end();
 }
 
 } // namespace vcardroll
