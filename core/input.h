@@ -167,8 +167,8 @@ private:
     bool copy_failed_ = false;
 };
 
-// Flattened, so that the record and the fields of a job stay in registers
-// from the line feed to the output.
+// Flattened, so that a job's work on a record is compiled into the loop,
+// with no call for each record.
 template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take& take)
 {
     // A data line's start, and the mask of its bytes, as its first four
