@@ -60,8 +60,12 @@ struct Card {
         std::string_view text() const { return {padded.data(), size}; }
     };
     std::vector<Piece> opening;
-    // The bytes of the opening, line ends counted.
-    std::size_t opening_size = 0;
+    // The most bytes of a card besides its field texts: the opening and,
+    // for each slot, the indent and the line end, line ends counted.
+    std::size_t frame_size = 0;
+    // The most times one field is written on a card: the field texts of a
+    // card are no longer than this many times the record's text.
+    std::size_t most_repeated = 0;
     cdf::Fields slots;
     // The fields of the card being written, slot by slot.
     std::vector<std::string_view> fields;
@@ -69,13 +73,16 @@ struct Card {
 
 Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
 {
-    Card card{{}, 0, cdf::Fields(slots), std::vector<std::string_view>(slots.size())};
+    Card card{{}, 5 * slots.size(), 0, cdf::Fields(slots), std::vector<std::string_view>(slots.size())};
+    for (FieldNumber slot : slots)
+        card.most_repeated = std::max<std::size_t>(card.most_repeated,
+            slot > 0 ? static_cast<std::size_t>(std::count(slots.begin(), slots.end(), slot)) : 0);
     std::string opening = cdf::format("%s ", delimiter);
     for (std::string_view rest = opening;;) {
         std::size_t lf = rest.find('\n');
         std::string_view piece = rest.substr(0, lf);
         card.opening.push_back({std::string(piece).append(cdf::Input::slack, '\0'), piece.size()});
-        card.opening_size += piece.size() + 2;
+        card.frame_size += piece.size() + 2;
         if (lf == std::string_view::npos)
             break;
         rest.remove_prefix(lf + 1);
@@ -112,10 +119,7 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
     std::string_view* fields = card.fields.data();
     if (!card.slots.find(record.from(data_start), std::span(card.fields)))
         return write_card_slowly(out, record, card);
-    std::size_t most = card.opening_size;
-    for (std::size_t i = 0; i < slots; ++i)
-        most += fields[i].size() + 5;
-    cdf::Line line(out, most);
+    cdf::Line line(out, card.frame_size + card.most_repeated * record.text().size());
     for (const Card::Piece& piece : card.opening) {
         line.end();
         line.field(piece.text());

@@ -89,13 +89,15 @@ public:
         advance(bytes.size());
     }
     // A field text of a record, which holds no line feed, copied a fixed
-    // `field_copy` bytes where it is no longer: the text must be followed
+    // half or whole `field_copy` bytes where it is no longer: the text must be followed
     // by that many readable bytes, as the texts of the records that Input
     // reads are (Input::slack), but not those of record_of_text().
     void field(std::string_view field)
     {
         assert(field.find('\n') == std::string_view::npos);
-        if (field.size() <= field_copy)
+        if (field.size() <= field_copy / 2)
+            std::memcpy(cursor_, field.data(), field_copy / 2);
+        else if (field.size() <= field_copy)
             std::memcpy(cursor_, field.data(), field_copy);
         else
             std::memcpy(cursor_, field.data(), field.size());

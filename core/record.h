@@ -137,7 +137,8 @@ public:
         Record copy = record;
         std::vector<std::string_view> taken(numbers_.size());
         take_carefully(copy, taken.data());
-        std::copy(taken.begin(), taken.end(), found.begin());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            found[i] = taken[i];
     }
 
     // The fields into found[0, size()) by one quick walk of the separators,
@@ -171,8 +172,10 @@ public:
         if (ends[walked_] + separator_size >= record.end_)
             return false;
         // What an empty field takes, at the record's start.
-        ends[walked_ + 1] = start - separator_size;
-        ends[walked_ + 2] = start;
+        if (any_empty_) {
+            ends[walked_ + 1] = start - separator_size;
+            ends[walked_ + 2] = start;
+        }
         for (std::size_t i = 0; i < found.size(); ++i) {
             std::uint32_t end = ends[walk_ends_[i]];
             std::uint32_t begin = ends[walk_ends_[i] - 1] + separator_size;
@@ -200,6 +203,7 @@ private:
     // Where each field ends in a quick walk's ends[]: walked_ + 2 for an
     // empty one.
     std::vector<std::uint32_t> walk_ends_;
+    bool any_empty_ = false;
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at
