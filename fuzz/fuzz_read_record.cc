@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the record reader at a block size taken from the
 // data, and checks every record against a byte-at-a-time model of the DOS
-// text convention and the record rules.
+// text convention and the record rules, and the fields that one walk takes
+// from it against those of the careful walk over the model's text.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,11 +44,35 @@ std::vector<std::string> model_records(const std::uint8_t* data, std::size_t siz
     return records;
 }
 
+// Fields in any order, one twice and one empty; and one that no record has.
+const std::vector<cdf::Fields>& chosen_fields()
+{
+    static const std::vector<cdf::Fields> chosen{cdf::Fields({3, 1, 0, 5, 1, 2}), cdf::Fields({2, 400})};
+    return chosen;
+}
+
+// A record's text and the chosen fields of it, or the MissingField for them.
+std::string described(const cdf::Record& record)
+{
+    std::string line(record.text());
+    for (const cdf::Fields& fields : chosen_fields()) {
+        std::vector<std::string_view> found(fields.size());
+        try {
+            fields.take(record, std::span(found));
+            for (std::string_view field : found)
+                line.append("|").append(field);
+        } catch (const cdf::MissingField& missing) {
+            line.append(" missing ").append(std::to_string(missing.number)).append(" ").append(missing.rest);
+        }
+    }
+    return line;
+}
+
 std::vector<std::string> read_records(cdf::Input& input, Reading reading)
 {
     std::vector<std::string> records;
     cdf::for_each_record(
-        input, reading, [&](const cdf::Record& record) { records.emplace_back(record.text()); });
+        input, reading, [&](const cdf::Record& record) { records.push_back(described(record)); });
     return records;
 }
 
@@ -63,7 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MemoryFile file(data, size);
     cdf::Input input(file.path(), block_size);
-    std::vector<std::string> expected = model_records(data, size, reading);
+    std::vector<std::string> expected;
+    std::vector<std::uint64_t> separator_starts;
+    for (const std::string& text : model_records(data, size, reading))
+        expected.push_back(described(cdf::record_of_text(text, separator_starts, 0)));
     if (read_records(input, reading) != expected)
         std::abort();
     input.rewind();
