@@ -56,7 +56,8 @@ std::string_view cut_text(std::string_view text, std::size_t size)
     if (text.size() <= size)
         return text;
     std::size_t cut = size;
-    if (is_valid_utf8(text))
+    // Only a cut before a continuation byte may move, and only in UTF-8.
+    if (is_continuation(static_cast<unsigned char>(text[cut])) && is_valid_utf8(text))
         while (cut > 0 && is_continuation(static_cast<unsigned char>(text[cut])))
             --cut;
     return text.substr(0, cut);
