@@ -1,4 +1,4 @@
-// The kernel of x86-64 machines with AVX2 and BMI2: vector_masks() over
+// The kernel of x86-64 machines with AVX2 and BMI2: VectorKernel over
 // 32-byte AVX2 vectors. This file alone is compiled for those instructions.
 
 #include <immintrin.h>
@@ -27,7 +27,7 @@ struct Avx2 {
 
 void classify_avx2(const char* data, std::size_t size, BlockIndex& index)
 {
-    index_block(data, size, index, [](const char* chunk) { return vector_masks<Avx2>(chunk); });
+    index_block(data, size, index, VectorKernel<Avx2>{});
 }
 
 } // namespace cdf

@@ -15,15 +15,16 @@
 namespace cdf {
 namespace {
 
-// A kernel's masks of one chunk, which it may read two bytes beyond.
+// A kernel's masks of one chunk, which it may read two bytes beyond. A
+// kernel is an object `masks_of` with ChunkMasks masks_of(const char* chunk)
+// and masks_of.saw_rare(): whether a chunk it gave the masks of held a CR
+// that no line feed follows, or a Ctrl-Z. Such a block is looked at again,
+// byte by byte, as is one with a separator that starts inside the one
+// before.
 struct ChunkMasks {
     std::uint64_t line_feed;
     // Where a separator "," starts.
     std::uint64_t separator;
-    // Not zero when the chunk holds a CR that no line feed follows, or a
-    // Ctrl-Z; such a block is looked at again, byte by byte, as is one with
-    // a separator that starts inside the one before.
-    std::uint64_t rare;
 };
 
 // The separators of a mask word that start inside the one before, which
@@ -36,7 +37,7 @@ inline std::uint64_t starts_inside_the_one_before(std::uint64_t separators, std:
 // Indexes the line feeds and separators of the block; gives whether it
 // holds anything rare.
 template <class MasksOf>
-bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf masks_of)
+bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf& masks_of)
 {
     index.line_ends.clear();
     std::uint64_t rare = 0;
@@ -44,7 +45,7 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
     auto take = [&](ChunkMasks masks, std::size_t word) {
         index.separator_starts[word] = masks.separator;
         index.line_ends.push_bits(masks.line_feed, static_cast<std::uint32_t>(64 * word));
-        rare |= masks.rare | starts_inside_the_one_before(masks.separator, separators_before);
+        rare |= starts_inside_the_one_before(masks.separator, separators_before);
         separators_before = masks.separator;
     };
     std::size_t word = 0;
@@ -71,36 +72,42 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
     std::uint64_t& last_word = index.separator_starts[size / 64];
     last_word = (size % 64 == 0 ? 0 : last_word) | ~std::uint64_t{0} << size % 64;
     std::fill_n(&last_word + 1, BlockIndex::set_words_behind_end, ~std::uint64_t{0});
-    return rare != 0;
+    return rare != 0 || masks_of.saw_rare();
 }
 
-// The masks of a chunk by vector compares, the one algorithm of the SSE2
-// and the AVX2 kernel: over a vector type V of V::width bytes with
-// load(p), equal(v, c), both(a, b), either(a, b), but_not(a, b) (a and not
-// b), bits(v) (a bit for each byte) and any(v).
-template <class V> [[gnu::always_inline]] inline ChunkMasks vector_masks(const char* chunk)
-{
-    ChunkMasks masks{};
-    typename V::Bytes rare = V::none();
-    for (std::size_t part = 0; part < 64 / V::width; ++part) {
-        // The bytes from here, and those one and two places on.
-        const char* from = chunk + V::width * part;
-        const typename V::Bytes at = V::load(from);
-        const typename V::Bytes next = V::load(from + 1);
-        const typename V::Bytes after_next = V::load(from + 2);
-        const std::size_t shift = V::width * part;
-        masks.line_feed |= V::bits(V::equal(at, '\n')) << shift;
-        masks.separator
-            |= V::bits(V::both(V::both(V::equal(at, '"'), V::equal(next, ',')), V::equal(after_next, '"')))
-            << shift;
-        rare = V::either(
-            rare, V::either(V::but_not(V::equal(at, '\r'), V::equal(next, '\n')), V::equal(at, '\x1a')));
+// The kernel of vector compares, the one algorithm of the SSE2 and the AVX2
+// kernel: over a vector type V of V::width bytes with load(p), equal(v, c),
+// both(a, b), either(a, b), but_not(a, b) (a and not b), bits(v) (a bit for
+// each byte) and any(v). The rare bytes of all chunks gather in one vector,
+// tested once a block.
+template <class V> class VectorKernel {
+public:
+    [[gnu::always_inline]] ChunkMasks operator()(const char* chunk)
+    {
+        ChunkMasks masks{};
+        for (std::size_t part = 0; part < 64 / V::width; ++part) {
+            // The bytes from here, and those one and two places on.
+            const char* from = chunk + V::width * part;
+            const typename V::Bytes at = V::load(from);
+            const typename V::Bytes next = V::load(from + 1);
+            const typename V::Bytes after_next = V::load(from + 2);
+            const std::size_t shift = V::width * part;
+            masks.line_feed |= V::bits(V::equal(at, '\n')) << shift;
+            masks.separator |= V::bits(V::both(V::both(V::equal(at, '"'), V::equal(next, ',')),
+                                   V::equal(after_next, '"')))
+                << shift;
+            rare_ = V::either(
+                rare_, V::either(V::but_not(V::equal(at, '\r'), V::equal(next, '\n')), V::equal(at, '\x1a')));
+        }
+        return masks;
     }
-    masks.rare = V::any(rare) ? 1 : 0;
-    return masks;
-}
+    bool saw_rare() const { return V::any(rare_); }
 
-// Indexes a block with the kernel's `masks_of(const char* chunk)`.
+private:
+    typename V::Bytes rare_ = V::none();
+};
+
+// Indexes a block with a kernel `masks_of`.
 template <class MasksOf>
 void index_block(const char* data, std::size_t size, BlockIndex& index, MasksOf masks_of)
 {

@@ -21,11 +21,12 @@ unsigned byte_mask(std::uint64_t word, unsigned char byte)
     return static_cast<unsigned>(((zero >> 7) * 0x0102040810204080ULL) >> 56);
 }
 
-} // namespace
-
-void classify_plain(const char* data, std::size_t size, BlockIndex& index)
-{
-    index_block(data, size, index, [](const char* chunk) {
+// The masks eight bytes at a time; the rare bytes of all chunks gather in
+// one word.
+class PlainKernel {
+public:
+    ChunkMasks operator()(const char* chunk)
+    {
         std::uint64_t line_feed = 0;
         std::uint64_t cr = 0;
         std::uint64_t quote = 0;
@@ -50,8 +51,20 @@ void classify_plain(const char* data, std::size_t size, BlockIndex& index)
         std::uint64_t next_line_feed = line_feed >> 1 | is(64, '\n') << 63;
         std::uint64_t next_comma = comma >> 1 | is(64, ',') << 63;
         std::uint64_t after_next_quote = quote >> 2 | is(64, '"') << 62 | is(65, '"') << 63;
-        return ChunkMasks{line_feed, quote & next_comma & after_next_quote, (cr & ~next_line_feed) | ctrl_z};
-    });
+        rare_ |= (cr & ~next_line_feed) | ctrl_z;
+        return ChunkMasks{line_feed, quote & next_comma & after_next_quote};
+    }
+    bool saw_rare() const { return rare_ != 0; }
+
+private:
+    std::uint64_t rare_ = 0;
+};
+
+} // namespace
+
+void classify_plain(const char* data, std::size_t size, BlockIndex& index)
+{
+    index_block(data, size, index, PlainKernel{});
 }
 
 } // namespace cdf

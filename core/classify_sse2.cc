@@ -1,4 +1,4 @@
-// The x86-64 baseline kernel: vector_masks() over 16-byte SSE2 vectors.
+// The x86-64 baseline kernel: VectorKernel over 16-byte SSE2 vectors.
 
 #include <emmintrin.h>
 
@@ -26,7 +26,7 @@ struct Sse2 {
 
 void classify_sse2(const char* data, std::size_t size, BlockIndex& index)
 {
-    index_block(data, size, index, [](const char* chunk) { return vector_masks<Sse2>(chunk); });
+    index_block(data, size, index, VectorKernel<Sse2>{});
 }
 
 } // namespace cdf

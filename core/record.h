@@ -41,8 +41,9 @@ public:
     // The record over `data[start, end)`; bit i of `separator_starts[w]`
     // says whether a separator starts at data[64 w + i]; one that starts
     // inside the text ends inside it. A record is `quick` when no separator
-    // in it starts inside the one before and a bit of the mask is set at or
-    // behind its end, so that Fields may find its fields by a quick walk.
+    // in it starts inside the one before and the mask has bits set behind
+    // its end as far as a walk of a record's separators may run, so that
+    // Fields may find its fields by a quick walk.
     Record(const char* data, std::uint32_t start, std::uint32_t end, const std::uint64_t* separator_starts,
         std::int64_t number, bool quick = false)
         : data_(data),
