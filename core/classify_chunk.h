@@ -37,13 +37,16 @@ inline std::uint64_t starts_inside_the_one_before(std::uint64_t separators, std:
 // Indexes the line feeds and separators of the block; gives whether it
 // holds anything rare.
 template <class MasksOf>
-bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf& masks_of)
+bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf masks_of)
 {
     index.line_ends.clear();
     std::uint64_t rare = 0;
     std::uint64_t separators_before = 0;
+    // In a local, so that the stores of the line feeds' positions don't make
+    // it reload.
+    std::uint64_t* const separator_starts = index.separator_starts.get();
     auto take = [&](ChunkMasks masks, std::size_t word) {
-        index.separator_starts[word] = masks.separator;
+        separator_starts[word] = masks.separator;
         index.line_ends.push_bits(masks.line_feed, static_cast<std::uint32_t>(64 * word));
         rare |= starts_inside_the_one_before(masks.separator, separators_before);
         separators_before = masks.separator;
