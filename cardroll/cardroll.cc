@@ -66,14 +66,25 @@ struct Card {
     // The most times one field is written on a card: the field texts of a
     // card are no longer than this many times the record's text.
     std::size_t most_repeated = 0;
+    // The number of slots.
+    std::size_t count = 0;
+    // The slots' field numbers, and 0s behind them up to `fixed_slots`
+    // where they are fewer.
     cdf::Fields slots;
     // The fields of the card being written, slot by slot.
     std::vector<std::string_view> fields;
 };
 
+// Up to this many slots are found by a walk of a fixed count, which the
+// compiler lays out in full.
+constexpr std::size_t fixed_slots = 8;
+
 Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
 {
-    Card card{{}, 5 * slots.size(), 0, cdf::Fields(slots), std::vector<std::string_view>(slots.size())};
+    std::vector<FieldNumber> padded = slots;
+    padded.resize(std::max(slots.size(), fixed_slots), 0);
+    Card card{{}, 5 * slots.size(), 0, slots.size(), cdf::Fields(padded),
+        std::vector<std::string_view>(padded.size())};
     for (FieldNumber slot : slots)
         card.most_repeated = std::max<std::size_t>(card.most_repeated,
             slot > 0 ? static_cast<std::size_t>(std::count(slots.begin(), slots.end(), slot)) : 0);
@@ -100,7 +111,7 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
         line.end();
         line.field(piece.text());
     }
-    for (std::size_t i = 0; i < card.slots.size(); ++i) {
+    for (std::size_t i = 0; i < card.count; ++i) {
         std::string_view field = work.field(card.slots.number(i));
         if (field.empty())
             continue;
@@ -115,9 +126,12 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
 [[gnu::always_inline]] inline void write_card(cdf::Output& out, const cdf::Record& record, Card& card)
 {
     // In locals, so that the bytes stored don't make them reload.
-    const std::size_t slots = card.slots.size();
+    const std::size_t slots = card.count;
     std::string_view* fields = card.fields.data();
-    if (!card.slots.find(record.from(data_start), std::span(card.fields)))
+    cdf::Record work = record.from(data_start);
+    if (!(card.fields.size() == fixed_slots
+                ? card.slots.find(work, std::span<std::string_view, fixed_slots>(fields, fixed_slots))
+                : card.slots.find(work, std::span(card.fields))))
         return write_card_slowly(out, record, card);
     cdf::Line line(out, card.frame_size + card.most_repeated * record.text().size());
     for (const Card::Piece& piece : card.opening) {
