@@ -101,6 +101,23 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
     return card;
 }
 
+// A piece of the opening: it ends the line before and opens one.
+[[gnu::always_inline]] inline void write_piece(cdf::Line& line, const Card::Piece& piece)
+{
+    line.end();
+    line.field(piece.text());
+}
+
+// The field of slot `i`, which is not empty: on the card's first line for
+// slot 1, else on a line of its own.
+[[gnu::always_inline]] inline void write_slot(cdf::Line& line, std::size_t i, std::string_view field)
+{
+    if (i != 1)
+        line.text("   ");
+    line.field(field);
+    line.end();
+}
+
 // A card whose fields are taken one by one, so that what comes before a
 // missing field is written before the run stops.
 void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& card)
@@ -108,18 +125,14 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
     cdf::Record work = record.from(data_start);
     for (const Card::Piece& piece : card.opening) {
         cdf::Line line(out, piece.size + 2);
-        line.end();
-        line.field(piece.text());
+        write_piece(line, piece);
     }
     for (std::size_t i = 0; i < card.count; ++i) {
         std::string_view field = work.field(card.slots.number(i));
         if (field.empty())
             continue;
         cdf::Line line(out, field.size() + 5);
-        if (i != 1)
-            line.text("   ");
-        line.field(field);
-        line.end();
+        write_slot(line, i, field);
     }
 }
 
@@ -134,18 +147,12 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
                 : card.slots.find(work, std::span(card.fields))))
         return write_card_slowly(out, record, card);
     cdf::Line line(out, card.frame_size + card.most_repeated * record.text().size());
-    for (const Card::Piece& piece : card.opening) {
-        line.end();
-        line.field(piece.text());
-    }
-    for (std::size_t i = 0; i < slots; ++i) {
-        if (fields[i].empty())
-            continue;
-        if (i != 1)
-            line.text("   ");
-        line.field(fields[i]);
-        line.end();
-    }
+    for (const Card::Piece& piece : card.opening)
+        write_piece(line, piece);
+    // An empty field is left out.
+    for (std::size_t i = 0; i < slots; ++i)
+        if (!fields[i].empty())
+            write_slot(line, i, fields[i]);
 }
 
 // A line carried over into the card before, from its third character on.

@@ -49,10 +49,12 @@ constexpr std::string_view help_text
 
 constexpr std::size_t name_width = 17;
 
+constexpr std::size_t phone_fields = 5;
+
 // The name field and the phone fields in order of priority.
 struct Columns {
     FieldNumber name;
-    std::array<FieldNumber, 5> phones;
+    std::array<FieldNumber, phone_fields> phones;
 };
 
 void write_usage(cdf::Output& out)
@@ -94,23 +96,27 @@ std::uint32_t phone_separators(const char* bytes)
 }
 
 // The phone list's line of a record: the first phone text that is not
-// empty, cleaned, the bar and the name. Each field is looked for only when
-// it is needed, so that a missing one that isn't stops the run only then.
+// empty, cleaned, the bar and the name. `field(i)` gives the name for 0 and
+// the phones in order of priority from 1 on.
+template <class Field> [[gnu::always_inline]] inline void write_first_phone(cdf::Output& out, Field field)
+{
+    std::string_view name = field(0);
+    for (std::size_t i = 1; i <= phone_fields; ++i)
+        if (std::string_view phone = field(i); !phone.empty())
+            return write_phone_line(out, name, phone);
+}
+
+// The same from a record: found in one walk when it has every field, else
+// each field looked for only when it is needed, so that a missing one that
+// isn't stops the run only then.
 [[gnu::always_inline]] inline void write_phone_line(
     cdf::Output& out, const cdf::Record& record, const cdf::Fields& fields)
 {
-    // The name, then the phones in order of priority.
-    std::array<std::string_view, 6> found;
-    if (fields.find(record, std::span(found))) {
-        for (std::size_t i = 1; i < found.size(); ++i)
-            if (!found[i].empty())
-                return write_phone_line(out, found[0], found[i]);
-        return;
-    }
-    std::string_view name = record.field(fields.number(0));
-    for (std::size_t i = 1; i < found.size(); ++i)
-        if (std::string_view phone = record.field(fields.number(i)); !phone.empty())
-            return write_phone_line(out, name, phone);
+    std::array<std::string_view, 1 + phone_fields> found;
+    if (fields.find(record, std::span(found)))
+        write_first_phone(out, [&](std::size_t i) { return found[i]; });
+    else
+        write_first_phone(out, [&](std::size_t i) { return record.field(fields.number(i)); });
 }
 
 int dialroll(cdf::Run& run, int argc, char* argv[])
