@@ -20,7 +20,8 @@ constexpr const char* write_failure = "\n\aError writing output file!\nAbnormal 
 Output::Output(int fd, std::size_t capacity)
     : fd_(fd),
       buffer_(new char[std::max<std::size_t>(capacity, 1) + slack]),
-      capacity_(std::max<std::size_t>(capacity, 1))
+      cursor_(buffer_.get()),
+      limit_(cursor_ + std::max<std::size_t>(capacity, 1))
 {
     // The line ends are made here; the C library must not add its own.
     use_binary_mode(fd_);
@@ -46,11 +47,11 @@ void Output::write(std::string_view text)
 void Output::put(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        if (used_ == capacity_)
+        if (cursor_ == limit_)
             flush();
-        std::size_t count = std::min(bytes.size(), capacity_ - used_);
-        std::memcpy(buffer_.get() + used_, bytes.data(), count);
-        used_ += count;
+        std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(limit_ - cursor_));
+        std::memcpy(cursor_, bytes.data(), count);
+        cursor_ += count;
         bytes.remove_prefix(count);
     }
 }
@@ -58,16 +59,17 @@ void Output::put(std::string_view bytes)
 void Output::make_room_slowly(std::size_t most)
 {
     flush();
-    if (capacity_ < most) {
+    if (static_cast<std::size_t>(limit_ - cursor_) < most) {
         buffer_.reset(new char[most + slack]);
-        capacity_ = most;
+        cursor_ = buffer_.get();
+        limit_ = cursor_ + most;
     }
 }
 
 void Output::flush()
 {
-    std::size_t size = used_;
-    used_ = 0;
+    auto size = static_cast<std::size_t>(cursor_ - buffer_.get());
+    cursor_ = buffer_.get();
     if (failed_ || write_all(fd_, buffer_.get(), size))
         return;
     failed_ = true;

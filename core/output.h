@@ -42,18 +42,18 @@ private:
     // grows it for a stretch larger than it.
     void make_room(std::size_t most)
     {
-        if (capacity_ - used_ < most)
+        if (static_cast<std::size_t>(limit_ - cursor_) < most)
             make_room_slowly(most);
     }
     void make_room_slowly(std::size_t most);
     void put(std::string_view bytes);
 
     int fd_;
-    // The buffer holds used_ bytes not yet written, 0 <= used_ <= capacity_,
-    // and `slack` bytes behind its capacity.
+    // The buffer holds the bytes not yet written, [buffer_, cursor_), with
+    // cursor_ <= limit_, its capacity's end, and `slack` bytes behind that.
     std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_;
-    std::size_t used_ = 0;
+    char* cursor_;
+    char* limit_;
     // CR LF, or LF alone in its first byte.
     char line_end_[2] = {'\r', '\n'};
     std::size_t line_end_size_ = 2;
@@ -73,11 +73,11 @@ public:
     Line(Output& out, std::size_t most) : out_(out), line_end_size_(out.line_end_size_)
     {
         out.make_room(most);
-        cursor_ = out.buffer_.get() + out.used_;
+        cursor_ = out.cursor_;
         limit_ = cursor_ + most;
         std::memcpy(line_end_, out.line_end_, sizeof line_end_);
     }
-    ~Line() { out_.used_ = static_cast<std::size_t>(cursor_ - out_.buffer_.get()); }
+    ~Line() { out_.cursor_ = cursor_; }
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 

@@ -161,13 +161,49 @@ public:
         std::uint32_t base = start / 64 * 64;
         std::uint64_t bits = *word & ~std::uint64_t{0} << start % 64;
         ends[0] = start - separator_size;
-        for (std::uint32_t j = 1; j <= walked_; ++j) {
+        auto next = [&](std::uint32_t* to) {
             while (bits == 0) {
                 bits = *++word;
                 base += 64;
             }
-            ends[j] = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+            *to = base + static_cast<std::uint32_t>(std::countr_zero(bits));
             bits &= bits - 1;
+        };
+        // The last few separators by steps laid out in full, each storing
+        // at a fixed distance from the last, so that a short walk has no
+        // loop to count.
+        std::uint32_t* last = ends + walked_;
+        switch (walked_) {
+        default:
+            for (std::uint32_t* to = ends + 1; to != last - 7; ++to)
+                next(to);
+            [[fallthrough]];
+        case 8:
+            next(last - 7);
+            [[fallthrough]];
+        case 7:
+            next(last - 6);
+            [[fallthrough]];
+        case 6:
+            next(last - 5);
+            [[fallthrough]];
+        case 5:
+            next(last - 4);
+            [[fallthrough]];
+        case 4:
+            next(last - 3);
+            [[fallthrough]];
+        case 3:
+            next(last - 2);
+            [[fallthrough]];
+        case 2:
+            next(last - 1);
+            [[fallthrough]];
+        case 1:
+            next(last);
+            [[fallthrough]];
+        case 0:
+            break;
         }
         // A separator in the text ends before its line feed.
         if (ends[walked_] + separator_size >= record.end_)
