@@ -5,8 +5,8 @@
 #include "cardroll.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -66,25 +66,15 @@ struct Card {
     // The most times one field is written on a card: the field texts of a
     // card are no longer than this many times the record's text.
     std::size_t most_repeated = 0;
-    // The number of slots.
-    std::size_t count = 0;
-    // The slots' field numbers, and 0s behind them up to `fixed_slots`
-    // where they are fewer.
+    // The slots' field numbers.
     cdf::Fields slots;
-    // The fields of the card being written, slot by slot.
-    std::vector<std::string_view> fields;
 };
 
-// Up to this many slots are found by a walk of a fixed count, which the
-// compiler lays out in full.
-constexpr std::size_t fixed_slots = 8;
-
+// A card has slot 0, the delimiter's own number, and slot 1 at least.
 Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
 {
-    std::vector<FieldNumber> padded = slots;
-    padded.resize(std::max(slots.size(), fixed_slots), 0);
-    Card card{{}, 5 * slots.size(), 0, slots.size(), cdf::Fields(padded),
-        std::vector<std::string_view>(padded.size())};
+    assert(slots.size() >= 2);
+    Card card{{}, 5 * slots.size(), 0, cdf::Fields(slots)};
     for (FieldNumber slot : slots)
         card.most_repeated = std::max<std::size_t>(card.most_repeated,
             slot > 0 ? static_cast<std::size_t>(std::count(slots.begin(), slots.end(), slot)) : 0);
@@ -127,7 +117,7 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
         cdf::Line line(out, piece.size + 2);
         write_piece(line, piece);
     }
-    for (std::size_t i = 0; i < card.count; ++i) {
+    for (std::size_t i = 0; i < card.slots.size(); ++i) {
         std::string_view field = work.field(card.slots.number(i));
         if (field.empty())
             continue;
@@ -136,23 +126,26 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
     }
 }
 
-[[gnu::always_inline]] inline void write_card(cdf::Output& out, const cdf::Record& record, Card& card)
+[[gnu::always_inline]] inline void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
-    // In locals, so that the bytes stored don't make them reload.
-    const std::size_t slots = card.count;
-    std::string_view* fields = card.fields.data();
-    cdf::Record work = record.from(data_start);
-    if (!(card.fields.size() == fixed_slots
-                ? card.slots.find(work, std::span<std::string_view, fixed_slots>(fields, fixed_slots))
-                : card.slots.find(work, std::span(card.fields))))
+    cdf::Fields::Walk walk;
+    if (!card.slots.find(record.from(data_start), walk))
         return write_card_slowly(out, record, card);
+    // In a local, so that the bytes stored don't make it reload.
+    const std::size_t slots = card.slots.size();
     cdf::Line line(out, card.frame_size + card.most_repeated * record.text().size());
-    for (const Card::Piece& piece : card.opening)
-        write_piece(line, piece);
-    // An empty field is left out.
-    for (std::size_t i = 0; i < slots; ++i)
-        if (!fields[i].empty())
-            write_slot(line, i, fields[i]);
+    write_piece(line, card.opening.front());
+    for (std::size_t i = 1; i < card.opening.size(); ++i)
+        write_piece(line, card.opening[i]);
+    // An empty field is left out. Slots 0 and 1 are on every card, laid
+    // out apart, for slot 1 alone goes without an indent.
+    if (std::string_view field = walk[0]; !field.empty())
+        write_slot(line, 0, field);
+    if (std::string_view field = walk[1]; !field.empty())
+        write_slot(line, 1, field);
+    for (std::size_t i = 2; i < slots; ++i)
+        if (std::string_view field = walk[i]; !field.empty())
+            write_slot(line, i, field);
 }
 
 // A line carried over into the card before, from its third character on.
@@ -173,7 +166,7 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
 // `data_lines` only a record that begins as a data line does opens a card,
 // so that a note line that begins with D stays inside its card.
 template <bool data_lines>
-[[gnu::always_inline]] inline void write_record(cdf::Output& out, const cdf::Record& record, Card& card)
+[[gnu::always_inline]] inline void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     if (data_lines ? record.text().starts_with(cdf::data_line_start) : record.text().front() == 'D')
         write_card(out, record, card);

@@ -95,12 +95,13 @@ public:
     void field(std::string_view field)
     {
         assert(field.find('\n') == std::string_view::npos);
-        if (field.size() <= field_copy / 2)
-            std::memcpy(cursor_, field.data(), field_copy / 2);
-        else if (field.size() <= field_copy)
-            std::memcpy(cursor_, field.data(), field_copy);
-        else
-            std::memcpy(cursor_, field.data(), field.size());
+        std::memcpy(cursor_, field.data(), field_copy / 2);
+        if (field.size() > field_copy / 2) [[unlikely]] {
+            if (field.size() <= field_copy)
+                std::memcpy(cursor_, field.data(), field_copy);
+            else
+                std::memcpy(cursor_, field.data(), field.size());
+        }
         advance(field.size());
     }
     void blanks(std::size_t count)

@@ -121,6 +121,12 @@ private:
 // them, and the MissingField is that of the first chosen that field()
 // would throw for.
 class Fields {
+    static constexpr auto separator_size = static_cast<std::uint32_t>(separator.size());
+    // The most separators that a quick walk passes: a record of one read
+    // has no more.
+    static constexpr std::uint32_t max_walked = record_max / separator_size + 1;
+    static_assert(max_walked <= 64 * BlockIndex::set_words_behind_end);
+
 public:
     explicit Fields(std::vector<FieldNumber> numbers);
 
@@ -142,6 +148,26 @@ public:
             found[i] = taken[i];
     }
 
+    // The separators of one record that a quick walk found, up to the last
+    // one that the fields chosen need; walk[i] is the field chosen i-th.
+    class Walk {
+    public:
+        std::string_view operator[](std::size_t i) const
+        {
+            std::uint32_t end = ends_[walk_ends_[i]];
+            std::uint32_t begin = ends_[walk_ends_[i] - 1] + separator_size;
+            return {data_ + begin, end - begin};
+        }
+
+    private:
+        friend class Fields;
+        const char* data_;
+        const std::uint32_t* walk_ends_;
+        // ends_[j] is where the j-th separator from the record's start
+        // starts, and ends_[0] + 3 the record's start.
+        std::uint32_t ends_[max_walked + 3];
+    };
+
     // The fields into found[0, size()) by one quick walk of the separators,
     // when the record is quick and has them all; false, with found[] of no
     // use, when it isn't or doesn't.
@@ -149,13 +175,24 @@ public:
     [[gnu::always_inline]] bool find(const Record& record, std::span<std::string_view, size> found) const
     {
         assert(found.size() == numbers_.size());
+        Walk walk;
+        if (!find(record, walk))
+            return false;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            found[i] = walk[i];
+        return true;
+    }
+
+    // The separators that the fields need into `walk`, by one quick walk,
+    // when the record is quick and has them all; false, with `walk` of no
+    // use, when it isn't or doesn't.
+    [[gnu::always_inline]] bool find(const Record& record, Walk& walk) const
+    {
         if (!record.quick_)
             return false;
-        // The separators from the record's start on, up to the last one
-        // needed, each in turn: ends[j] is where the j-th starts, and
-        // ends[0] + 3 the record's start. The mask bit at or behind the
-        // record's end stops a walk that runs past it.
-        std::uint32_t ends[max_walked + 3];
+        // The mask bit at or behind the record's end stops a walk that
+        // runs past it.
+        std::uint32_t* ends = walk.ends_;
         const std::uint32_t start = record.start_;
         const std::uint64_t* word = record.separator_starts_ + start / 64;
         std::uint32_t base = start / 64 * 64;
@@ -213,21 +250,12 @@ public:
             ends[walked_ + 1] = start - separator_size;
             ends[walked_ + 2] = start;
         }
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            std::uint32_t end = ends[walk_ends_[i]];
-            std::uint32_t begin = ends[walk_ends_[i] - 1] + separator_size;
-            found[i] = std::string_view(record.data_ + begin, end - begin);
-        }
+        walk.data_ = record.data_;
+        walk.walk_ends_ = walk_ends_.data();
         return true;
     }
 
 private:
-    static constexpr auto separator_size = static_cast<std::uint32_t>(separator.size());
-    // The most separators that a quick walk passes: a record of one read
-    // has no more.
-    static constexpr std::uint32_t max_walked = record_max / separator_size + 1;
-    static_assert(max_walked <= 64 * BlockIndex::set_words_behind_end);
-
     void take_carefully(const Record& record, std::string_view* found) const;
 
     std::vector<FieldNumber> numbers_;
