@@ -60,9 +60,10 @@ private:
     bool failed_ = false;
 };
 
-// Lines, or a stretch of one, of at most a given number of bytes, written
-// to an Output. Room is made for them once, so that each piece is stored
-// without a check of its own, by copies of a fixed size where it is short.
+// Lines in the DOS text convention, or a stretch of one, of at most a
+// given number of bytes, written to an Output. Room is made for them once,
+// so that each piece is stored without a check of its own, by copies of a
+// fixed size where it is short.
 // The cursor is the Line's own, so that it can stay in registers while
 // bytes are stored behind it; the bytes go to the Output when the Line
 // ends, by any path. While a Line is open, nothing else writes to its
@@ -70,12 +71,11 @@ private:
 class Line {
 public:
     // Room for `most` bytes, line ends counted.
-    Line(Output& out, std::size_t most) : out_(out), line_end_size_(out.line_end_size_)
+    Line(Output& out, std::size_t most) : out_(out)
     {
         out.make_room(most);
         cursor_ = out.cursor_;
         limit_ = cursor_ + most;
-        std::memcpy(line_end_, out.line_end_, sizeof line_end_);
     }
     ~Line() { out_.cursor_ = cursor_; }
     Line(const Line&) = delete;
@@ -137,11 +137,11 @@ public:
             left -= size;
         }
     }
-    // The stream's line end.
+    // CR LF.
     void end()
     {
-        std::memcpy(cursor_, line_end_, sizeof line_end_);
-        advance(line_end_size_);
+        std::memcpy(cursor_, "\r\n", 2);
+        advance(2);
     }
 
     static constexpr std::size_t field_copy = 64;
@@ -159,8 +159,6 @@ private:
     // Output::slack writable bytes behind that.
     char* cursor_;
     [[maybe_unused]] char* limit_;
-    char line_end_[2];
-    std::size_t line_end_size_;
 };
 
 static_assert(Output::slack >= Line::field_copy);

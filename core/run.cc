@@ -125,10 +125,8 @@ void Run::list_fields(const std::string& name, const About& about)
     for (FieldNumber n = 1;; ++n) {
         out.write(format("%i: ", n));
         try {
-            std::string_view field = record.field(n);
-            Line line(out, field.size() + 2);
-            line.text(field);
-            line.end();
+            out.write(record.field(n));
+            out.write("\n");
         } catch (const MissingField& last) {
             out.write(last.rest.substr(0, last.rest.find('\n')));
             out.write(format("   (%s)\n", about.last_field));

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "column_number.h"
@@ -112,9 +111,9 @@ template <class Field> [[gnu::always_inline]] inline void write_first_phone(cdf:
 [[gnu::always_inline]] inline void write_phone_line(
     cdf::Output& out, const cdf::Record& record, const cdf::Fields& fields)
 {
-    std::array<std::string_view, 1 + phone_fields> found;
-    if (fields.find(record, std::span(found)))
-        write_first_phone(out, [&](std::size_t i) { return found[i]; });
+    cdf::Fields::Walk walk;
+    if (fields.find(record, walk))
+        write_first_phone(out, [&](std::size_t i) { return walk[i]; });
     else
         write_first_phone(out, [&](std::size_t i) { return record.field(fields.number(i)); });
 }
