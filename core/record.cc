@@ -29,8 +29,9 @@ Fields::Fields(std::vector<FieldNumber> numbers) : numbers_(std::move(numbers))
     });
 }
 
-void Fields::take_carefully(const Record& record, std::string_view* found) const
+std::vector<std::string_view> Fields::take_carefully(const Record& record) const
 {
+    std::vector<std::string_view> found(numbers_.size());
     // In order of their numbers, as a walk goes.
     try {
         for (std::size_t i : ascending_)
@@ -43,6 +44,7 @@ void Fields::take_carefully(const Record& record, std::string_view* found) const
             }
         }
     }
+    return found;
 }
 
 void find_separators(std::string_view text, std::uint64_t* separator_starts)

@@ -137,13 +137,12 @@ public:
     // asked for in turn; throws MissingField as it would.
     template <std::size_t size> void take(const Record& record, std::span<std::string_view, size> found) const
     {
-        if (find(record, found))
+        if (find(record, found)) [[likely]]
             return;
         // Copies for the careful walk, so that neither the record nor the
         // fields found need be in memory on the quick one.
         Record copy = record;
-        std::vector<std::string_view> taken(numbers_.size());
-        take_carefully(copy, taken.data());
+        std::vector<std::string_view> taken = take_carefully(copy);
         for (std::size_t i = 0; i < found.size(); ++i)
             found[i] = taken[i];
     }
@@ -256,7 +255,8 @@ public:
     }
 
 private:
-    void take_carefully(const Record& record, std::string_view* found) const;
+    // The fields as field() gives them, each asked for in turn.
+    std::vector<std::string_view> take_carefully(const Record& record) const;
 
     std::vector<FieldNumber> numbers_;
     // The places in numbers_ by ascending number.

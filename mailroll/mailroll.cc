@@ -12,6 +12,7 @@
 #include "column_number.h"
 #include "format.h"
 #include "input.h"
+#include "substring.h"
 
 using cdf::FieldNumber;
 
@@ -108,12 +109,12 @@ void write_usage(cdf::Output& out)
 // The category, the e-mail address and the name, in the order they are
 // looked for.
 [[gnu::always_inline]] inline void write_category_line(
-    cdf::Output& out, const cdf::Record& record, const cdf::Fields& fields, std::string_view wanted)
+    cdf::Output& out, const cdf::Record& record, const cdf::Fields& fields, const cdf::Substring& wanted)
 {
     std::array<std::string_view, 3> found;
     fields.take(record, std::span(found));
     auto [category, email, name] = found;
-    if (!email.empty() && category.find(wanted) != std::string_view::npos)
+    if (!email.empty() && wanted.in(category))
         write_address(out, name, email);
 }
 
@@ -166,8 +167,10 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
     if (columns.category != 0) {
         run.note("Category check ENABLED, creating distribution list compatible output!\n");
         cdf::Fields fields({columns.category, columns.email, columns.name});
-        cdf::for_each_record(input, reading,
-            [&](const cdf::Record& record) { write_category_line(run.out, record, fields, wanted); });
+        cdf::Substring wanted_in_category(wanted);
+        cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
+            write_category_line(run.out, record, fields, wanted_in_category);
+        });
     }
     if (columns.phone == 0 && columns.email == 0)
         run.note("MAILROLL:\a\nNothing to do, no column for email or phone number given!\n\n");
