@@ -76,8 +76,9 @@ public:
     // the input ends or `take` gives false. A record is numbered by the
     // lines read since the start, and stays valid until the next read. A
     // field text of it is followed by at least `Input::slack` readable
-    // bytes.
-    template <Reading reading, class Take> void read(Take& take);
+    // bytes. `take` is taken by value, so that what it refers to need not
+    // be loaded again for each record: it refers to what it changes.
+    template <Reading reading, class Take> void read(Take take);
 
     // The next record as `reading` says, or nullptr at the end of the
     // input.
@@ -169,7 +170,7 @@ private:
 
 // Flattened, so that a job's work on a record is compiled into the loop,
 // with no call for each record.
-template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take& take)
+template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take take)
 {
     // A data line's start, and the mask of its bytes, as its first four
     // bytes read as a word.
@@ -241,7 +242,7 @@ template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take& t
 // Reads the input to its end and calls `take` with each record.
 template <class Take> void for_each_record(Input& input, Reading reading, Take take)
 {
-    auto each = [&](const Record& record) {
+    auto each = [take](const Record& record) mutable {
         take(record);
         return true;
     };

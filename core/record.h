@@ -135,7 +135,8 @@ public:
 
     // The fields into found[0, size()), as field() would give them when
     // asked for in turn; throws MissingField as it would.
-    template <std::size_t size> void take(const Record& record, std::span<std::string_view, size> found) const
+    template <std::size_t size>
+    [[gnu::always_inline]] void take(const Record& record, std::span<std::string_view, size> found) const
     {
         if (find(record, found)) [[likely]]
             return;
