@@ -37,15 +37,29 @@ public:
         *end_++ = position;
     }
     // Pushes base + i for each bit i of `mask`, lowest first.
-    void push_bits(std::uint64_t mask, std::uint32_t base)
+    void push_bits(std::uint64_t mask, std::uint32_t base) { end_ = push_bits(end_, mask, base); }
+    // The same at `end`, a cursor of the caller's own that starts at end()
+    // and goes back with close(end), so that a loop of pushes keeps it in
+    // a register; gives the cursor behind them.
+    static std::uint32_t* push_bits(std::uint32_t* end, std::uint64_t mask, std::uint32_t base)
     {
         for (; mask != 0; mask &= mask - 1)
-            push(base + static_cast<std::uint32_t>(std::countr_zero(mask)));
+            *end++ = base + static_cast<std::uint32_t>(std::countr_zero(mask));
+        return end;
     }
+    std::uint32_t* end() const { return end_; }
     // Puts the positions pushed in order.
     void sort() { std::sort(positions_.get(), end_); }
     // Puts the sentinel behind the last position pushed.
     void close() { *end_ = sentinel; }
+    // The same for those pushed at a cursor of the caller's own, which
+    // ends at `end`.
+    void close(std::uint32_t* end)
+    {
+        end_ = end;
+        assert(end_ <= positions_.get() + capacity_);
+        close();
+    }
     const std::uint32_t* begin() const { return positions_.get(); }
 
 private:

@@ -42,12 +42,13 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
     index.line_ends.clear();
     std::uint64_t rare = 0;
     std::uint64_t separators_before = 0;
-    // In a local, so that the stores of the line feeds' positions don't make
-    // it reload.
+    // In locals, so that the stores of the line feeds' positions don't make
+    // them reload.
     std::uint64_t* const separator_starts = index.separator_starts.get();
+    std::uint32_t* line_end = index.line_ends.end();
     auto take = [&](ChunkMasks masks, std::size_t word) {
         separator_starts[word] = masks.separator;
-        index.line_ends.push_bits(masks.line_feed, static_cast<std::uint32_t>(64 * word));
+        line_end = Positions::push_bits(line_end, masks.line_feed, static_cast<std::uint32_t>(64 * word));
         rare |= starts_inside_the_one_before(masks.separator, separators_before);
         separators_before = masks.separator;
     };
@@ -69,7 +70,7 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
             take(masks, word + part);
         }
     }
-    index.line_ends.close();
+    index.line_ends.close(line_end);
     // Separator bits from the end of the data on, which stop a walk over
     // the mask that runs past the last separator.
     std::uint64_t& last_word = index.separator_starts[size / 64];
