@@ -52,8 +52,10 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
         rare |= starts_inside_the_one_before(masks.separator, separators_before);
         separators_before = masks.separator;
     };
+    // The chunks whose masks may be read in place: two bytes follow them.
+    const std::size_t whole = size < 66 ? 0 : (size - 66) / 64 + 1;
     std::size_t word = 0;
-    for (; 64 * word + 66 <= size; ++word)
+    for (; word < whole; ++word)
         take(masks_of(data + 64 * word), word);
     if (std::size_t left = size - 64 * word; left > 0) {
         // The last bytes, padded with NUL bytes, which are none of the
