@@ -245,13 +245,12 @@ public:
             break;
         }
         // A separator in the text ends before its line feed.
-        if (ends[walked_] + separator_size >= record.end_)
+        if (*last + separator_size >= record.end_)
             return false;
-        // What an empty field takes, at the record's start.
-        if (any_empty_) {
-            ends[walked_ + 1] = start - separator_size;
-            ends[walked_ + 2] = start;
-        }
+        // What an empty field takes, at the record's start: stored always,
+        // which costs less than asking whether it is needed.
+        last[1] = start - separator_size;
+        last[2] = start;
         walk.data_ = record.data_;
         walk.walk_ends_ = walk_ends_.data();
         return true;
@@ -271,7 +270,6 @@ private:
     // Where each field ends in a quick walk's ends[]: walked_ + 2 for an
     // empty one.
     std::vector<std::uint32_t> walk_ends_;
-    bool any_empty_ = false;
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at
