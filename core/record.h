@@ -162,7 +162,7 @@ public:
     private:
         friend class Fields;
         const char* data_;
-        const std::uint32_t* walk_ends_;
+        const std::size_t* walk_ends_;
         // ends_[j] is where the j-th separator from the record's start
         // starts, and ends_[0] + 3 the record's start.
         std::uint32_t ends_[max_walked + 3];
@@ -269,7 +269,7 @@ private:
     std::uint32_t walked_ = 0;
     // Where each field ends in a quick walk's ends[]: walked_ + 2 for an
     // empty one.
-    std::vector<std::uint32_t> walk_ends_;
+    std::vector<std::size_t> walk_ends_;
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at
