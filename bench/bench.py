@@ -147,8 +147,8 @@ def main():
     first = tools()[0]
     best = subprocess.run([os.path.join(build, first, f"{first}_driver"), "--best-kernel"], check=True,
                           capture_output=True, text=True).stdout.strip()
-    fastest_first = ["avx2", "sse2", "plain"]
-    slower = fastest_first[fastest_first.index(best) + 1:]
+    # The kernels of the same machine that are slower than its best.
+    slower = {"avx2": ["sse2", "plain"], "sse2": ["plain"], "neon": ["plain"], "plain": []}[best]
 
     print(f"input: {big}, {size_mb:.0f} MB; kernel: {best}; median of {options.runs} rounds")
     print()

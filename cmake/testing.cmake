@@ -37,6 +37,9 @@ set(CDF_KERNELS plain)
 if(CDF_X86_64)
   list(APPEND CDF_KERNELS sse2 avx2)
 endif()
+if(CDF_AARCH64)
+  list(APPEND CDF_KERNELS neon)
+endif()
 
 # How the tests run a program of the build: under the emulator in a cross
 # build. Wine gets a prefix of the build's own, made once by the fixture

@@ -10,10 +10,14 @@
 namespace cdf {
 
 // The ways of classifying a block: with AVX2 and BMI2, with SSE2 (every
-// x86-64 machine), or byte by byte (every other machine). All three give
-// the same index.
-enum class Kernel { plain, sse2, avx2 };
+// x86-64 machine), with NEON (every 64-bit ARM machine), or eight bytes at
+// a time in a word (every machine). All give the same index.
+enum class Kernel { plain, sse2, avx2, neon };
 
+// Every kernel, and those that this build has and this machine can run.
+inline constexpr Kernel all_kernels[] = {Kernel::plain, Kernel::sse2, Kernel::avx2, Kernel::neon};
+bool is_built(Kernel kernel);
+bool can_run(Kernel kernel);
 // The best kernel this machine can run.
 Kernel best_kernel();
 const char* kernel_name(Kernel kernel);

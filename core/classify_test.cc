@@ -16,15 +16,13 @@ namespace {
 
 using cdf::Kernel;
 
-const Kernel all_kernels[] = {Kernel::plain, Kernel::sse2, Kernel::avx2};
-
 // The kernels this machine runs; the others are left out, not run with
 // another kernel in their place.
 std::vector<Kernel> runnable_kernels()
 {
     std::vector<Kernel> runnable;
-    for (Kernel kernel : all_kernels)
-        if (kernel <= cdf::best_kernel())
+    for (Kernel kernel : cdf::all_kernels)
+        if (cdf::can_run(kernel))
             runnable.push_back(kernel);
     return runnable;
 }
@@ -32,8 +30,8 @@ std::vector<Kernel> runnable_kernels()
 TEST(Classify, ThisMachineRunsEveryKernel)
 {
     std::string missing;
-    for (Kernel kernel : all_kernels)
-        if (kernel > cdf::best_kernel())
+    for (Kernel kernel : cdf::all_kernels)
+        if (cdf::is_built(kernel) && !cdf::can_run(kernel))
             missing.append(" ").append(cdf::kernel_name(kernel));
     if (!missing.empty())
         GTEST_SKIP() << "this machine can't run these kernels, whose tests are left out:" << missing;

@@ -20,7 +20,7 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
     : fd_(name == "-" ? STDIN_FILENO : open_for_reading(name)),
       owns_fd_(name != "-"),
       name_(name),
-      kernel_(std::min(kernel, best_kernel())),
+      kernel_(can_run(kernel) ? kernel : best_kernel()),
       block_size_(std::max<std::size_t>(block_size, 1)),
       storage_(new char[1 + record_max + block_size_ + slack]()),
       buffer_(storage_.get() + 1),

@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto reading = static_cast<cdf::Reading>(data[2] % 3);
     MemoryFile file(data + 3, size - 3);
     std::vector<std::string> plain = records(file.path(), block_size, reading, cdf::Kernel::plain);
-    for (cdf::Kernel kernel : {cdf::Kernel::sse2, cdf::Kernel::avx2})
-        if (kernel <= cdf::best_kernel() && records(file.path(), block_size, reading, kernel) != plain)
+    for (cdf::Kernel kernel : cdf::all_kernels)
+        if (kernel != cdf::Kernel::plain && cdf::can_run(kernel)
+            && records(file.path(), block_size, reading, kernel) != plain)
             std::abort();
     return 0;
 }

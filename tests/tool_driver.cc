@@ -2,7 +2,7 @@
 // kernel, so that the end-to-end cases can be checked at every block
 // boundary and with every kernel; built once for each tool:
 //   TOOL_driver BLOCK_SIZE KERNEL PROGRAM ARGS...
-// KERNEL is plain, sse2, avx2 or best; the tool sees PROGRAM ARGS... as its
+// KERNEL is plain, sse2, avx2, neon or best; the tool sees PROGRAM ARGS... as its
 // command line. `TOOL_driver --best-kernel` names the kernel this machine
 // runs by default; `TOOL_driver --can-run KERNEL` exits 0 when this machine
 // can run KERNEL, else 77 with a message, so that its tests are skipped
@@ -21,7 +21,7 @@ std::optional<cdf::Kernel> kernel_named(std::string_view name)
 {
     if (name == "best")
         return cdf::best_kernel();
-    for (cdf::Kernel kernel : {cdf::Kernel::plain, cdf::Kernel::sse2, cdf::Kernel::avx2})
+    for (cdf::Kernel kernel : cdf::all_kernels)
         if (name == cdf::kernel_name(kernel))
             return kernel;
     return std::nullopt;
@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     if (argv[1] == std::string_view("--can-run")) {
-        if (*kernel <= cdf::best_kernel())
+        if (cdf::can_run(*kernel))
             return 0;
         (void)std::printf("skipped: this machine can't run the %s kernel (its best is %s)\n", argv[2],
             cdf::kernel_name(cdf::best_kernel()));
