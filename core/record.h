@@ -195,14 +195,16 @@ public:
         std::uint32_t* ends = walk.ends_;
         const std::uint32_t start = record.start_;
         const std::uint64_t* const separator_starts = record.separator_starts_;
-        std::uint32_t base = start / 64 * 64;
-        std::uint64_t bits = separator_starts[start / 64] & ~std::uint64_t{0} << start % 64;
+        // Bit i of `bits` stands for base + i: the mask word of the start,
+        // shifted to it, then each whole word behind.
+        std::uint32_t base = start;
+        std::uint64_t bits = separator_starts[start / 64] >> start % 64;
         ends[0] = start - separator_size;
         // The mask word is found again from `base`, so that no pointer to
         // it need be kept.
         auto next = [&](std::uint32_t* to) {
             while (bits == 0) {
-                base += 64;
+                base = (base | 63) + 1;
                 bits = separator_starts[base / 64];
             }
             *to = base + static_cast<std::uint32_t>(std::countr_zero(bits));
