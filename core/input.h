@@ -186,9 +186,14 @@ template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take ta
         const std::uint32_t* line = next_line_;
         const std::uint32_t* rare_place = next_rare_place_;
         std::uint32_t begin = begin_;
-        std::int64_t lines = lines_;
         while (*line < begin)
             ++line;
+        // Each turn of the loop reads one line, so that a line's number
+        // follows from its line feed's place in the list; it is worked out
+        // only where a record's number is used.
+        const std::uint32_t* const first_line = line;
+        const std::int64_t lines_before = lines_;
+        auto number = [&] { return lines_before + (line - first_line) + 1; };
         while (*rare_place < begin)
             ++rare_place;
         bool taking = true;
@@ -206,7 +211,6 @@ template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take ta
                     while (buffer[begin + matched] == data_line_start[matched])
                         ++matched;
                     if (buffer[begin + matched] != '\r') {
-                        ++lines;
                         begin = line_end + 1;
                         continue;
                     }
@@ -220,14 +224,13 @@ template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take ta
                 break;
             buffer[last] = '\n';
             begin = line_end + 1;
-            ++lines;
-            taking = take(Record(buffer, start, last + 1, separator_starts, lines, true));
+            taking = take(Record(buffer, start, last + 1, separator_starts, number(), true));
         }
         assert(begin <= end_);
         next_line_ = line;
         next_rare_place_ = rare_place;
         begin_ = begin;
-        lines_ = lines;
+        lines_ = number() - 1;
         // Every entry before a cursor lies before the unread bytes.
         assert(line == index_.line_ends.begin() || line[-1] < begin);
         assert(rare_place == index_.rare_places.begin() || rare_place[-1] < begin);
