@@ -154,18 +154,18 @@ public:
     public:
         std::string_view operator[](std::size_t i) const
         {
-            std::uint32_t end = ends_[walk_ends_[i]];
-            std::uint32_t begin = ends_[walk_ends_[i] - 1] + separator_size;
-            return {data_ + begin, end - begin};
+            const char* begin = data_ + behind_[walk_ends_[i] - 1];
+            const char* end = data_ + behind_[walk_ends_[i]] - separator_size;
+            return {begin, end};
         }
 
     private:
         friend class Fields;
         const char* data_;
         const std::size_t* walk_ends_;
-        // ends_[j] is where the j-th separator from the record's start
-        // starts, and ends_[0] + 3 the record's start.
-        std::uint32_t ends_[max_walked + 3];
+        // behind_[j] is the place behind the j-th separator from the
+        // record's start, and behind_[0] the record's start.
+        std::uint32_t behind_[max_walked + 3];
     };
 
     // The fields into found[0, size()) by one quick walk of the separators,
@@ -192,14 +192,14 @@ public:
             return false;
         // The mask bit at or behind the record's end stops a walk that
         // runs past it.
-        std::uint32_t* ends = walk.ends_;
+        std::uint32_t* behind = walk.behind_;
         const std::uint32_t start = record.start_;
         const std::uint64_t* const separator_starts = record.separator_starts_;
         // Bit i of `bits` stands for base + i: the mask word of the start,
         // shifted to it, then each whole word behind.
         std::uint32_t base = start;
         std::uint64_t bits = separator_starts[start / 64] >> start % 64;
-        ends[0] = start - separator_size;
+        behind[0] = start;
         // The mask word is found again from `base`, so that no pointer to
         // it need be kept.
         auto next = [&](std::uint32_t* to) {
@@ -207,16 +207,16 @@ public:
                 base = (base | 63) + 1;
                 bits = separator_starts[base / 64];
             }
-            *to = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+            *to = base + static_cast<std::uint32_t>(std::countr_zero(bits)) + separator_size;
             bits &= bits - 1;
         };
         // The last few separators by steps laid out in full, each storing
         // at a fixed distance from the last, so that a short walk has no
         // loop to count.
-        std::uint32_t* last = ends + walked_;
+        std::uint32_t* last = behind + walked_;
         switch (walked_) {
         default:
-            for (std::uint32_t* to = ends + 1; to != last - 7; ++to)
+            for (std::uint32_t* to = behind + 1; to != last - 7; ++to)
                 next(to);
             [[fallthrough]];
         case 8:
@@ -247,12 +247,12 @@ public:
             break;
         }
         // A separator in the text ends before its line feed.
-        if (*last + separator_size >= record.end_)
+        if (*last >= record.end_)
             return false;
         // What an empty field takes, at the record's start: stored always,
         // which costs less than asking whether it is needed.
-        last[1] = start - separator_size;
-        last[2] = start;
+        last[1] = start;
+        last[2] = start + separator_size;
         walk.data_ = record.data_;
         walk.walk_ends_ = walk_ends_.data();
         return true;
@@ -269,7 +269,7 @@ private:
     // number chosen, but no more than a record can have, so that the walk
     // for a larger one runs past the record's end.
     std::uint32_t walked_ = 0;
-    // Where each field ends in a quick walk's ends[]: walked_ + 2 for an
+    // Where each field ends in a quick walk's behind_[]: walked_ + 2 for an
     // empty one.
     std::vector<std::size_t> walk_ends_;
 };
