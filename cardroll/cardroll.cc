@@ -210,10 +210,10 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     run.out.write("+. Contacts.pim\n");
     if (command->data_lines)
         cdf::for_each_record(input, cdf::Reading::keep_first,
-            [&](const cdf::Record& record) { write_record<true>(run.out, record, card); });
+            [&out = run.out, card](const cdf::Record& record) { write_record<true>(out, record, card); });
     else
         cdf::for_each_record(input, cdf::Reading::keep_first,
-            [&](const cdf::Record& record) { write_record<false>(run.out, record, card); });
+            [&out = run.out, card](const cdf::Record& record) { write_record<false>(out, record, card); });
     return 0;
 }
 

@@ -242,7 +242,10 @@ template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take ta
     }
 }
 
-// Reads the input to its end and calls `take` with each record.
+// Reads the input to its end and calls `take` with each record. What a
+// job's `take` reads for every record, such as its Fields, is best captured
+// by value: what it reaches through a reference is loaded again after each
+// byte that the output stores, which may be any byte.
 template <class Take> void for_each_record(Input& input, Reading reading, Take take)
 {
     auto each = [take](const Record& record) mutable {

@@ -146,8 +146,8 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
     cdf::Input& input = run.open(input_name, header);
 
     cdf::Fields fields({columns.name, phones[0], phones[1], phones[2], phones[3], phones[4]});
-    cdf::for_each_record(
-        input, reading, [&](const cdf::Record& record) { write_phone_line(run.out, record, fields); });
+    cdf::for_each_record(input, reading,
+        [&out = run.out, fields](const cdf::Record& record) { write_phone_line(out, record, fields); });
     if (columns.name == 0 && phones[0] == 0)
         run.note("DIALROLL:\a\nNothing to do, no valid column for name or phone number given!\n\n");
     return 0;

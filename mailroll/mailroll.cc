@@ -151,8 +151,9 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
             if (columns.email != 0)
                 input.keep_for_rewind();
             cdf::Fields name_and_phone({columns.name, columns.phone});
-            cdf::for_each_record(input, reading,
-                [&](const cdf::Record& record) { write_phone_line(run.out, record, name_and_phone); });
+            cdf::for_each_record(input, reading, [&out = run.out, name_and_phone](const cdf::Record& record) {
+                write_phone_line(out, record, name_and_phone);
+            });
             if (columns.email != 0) {
                 run.out.write("\n========= END PHONE NUMBERS, START EMAIL ADDRESSES ===========\n\n");
                 input.rewind();
@@ -160,17 +161,19 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
         }
         if (columns.email != 0) {
             cdf::Fields name_and_email({columns.name, columns.email});
-            cdf::for_each_record(input, reading,
-                [&](const cdf::Record& record) { write_email_line(run.out, record, name_and_email); });
+            cdf::for_each_record(input, reading, [&out = run.out, name_and_email](const cdf::Record& record) {
+                write_email_line(out, record, name_and_email);
+            });
         }
     }
     if (columns.category != 0) {
         run.note("Category check ENABLED, creating distribution list compatible output!\n");
         cdf::Fields fields({columns.category, columns.email, columns.name});
         cdf::Substring wanted_in_category(wanted);
-        cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
-            write_category_line(run.out, record, fields, wanted_in_category);
-        });
+        cdf::for_each_record(
+            input, reading, [&out = run.out, fields, wanted_in_category](const cdf::Record& record) {
+                write_category_line(out, record, fields, wanted_in_category);
+            });
     }
     if (columns.phone == 0 && columns.email == 0)
         run.note("MAILROLL:\a\nNothing to do, no column for email or phone number given!\n\n");
