@@ -249,10 +249,11 @@ public:
         // A separator in the text ends before its line feed.
         if (*last >= record.end_)
             return false;
-        // What an empty field takes, at the record's start: stored always,
-        // which costs less than asking whether it is needed.
-        last[1] = start;
-        last[2] = start + separator_size;
+        // What an empty field takes, at the record's start.
+        if (any_empty_) {
+            last[1] = start;
+            last[2] = start + separator_size;
+        }
         walk.data_ = record.data_;
         walk.walk_ends_ = walk_ends_.data();
         return true;
@@ -272,6 +273,7 @@ private:
     // Where each field ends in a quick walk's behind_[]: walked_ + 2 for an
     // empty one.
     std::vector<std::size_t> walk_ends_;
+    bool any_empty_ = false;
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at
