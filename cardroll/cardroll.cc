@@ -59,22 +59,25 @@ struct Card {
         std::size_t size;
         std::string_view text() const { return {padded.data(), size}; }
     };
-    std::vector<Piece> opening;
+    // The piece before the first line feed, and those behind each.
+    Piece first_piece;
+    std::vector<Piece> later_pieces;
     // The most bytes of a card besides its field texts: the opening and,
     // for each slot, the indent and the line end, line ends counted.
     std::size_t frame_size = 0;
     // The most times one field is written on a card: the field texts of a
     // card are no longer than this many times the record's text.
     std::size_t most_repeated = 0;
-    // The slots' field numbers.
+    // The slots' field numbers, and how many they are.
     cdf::Fields slots;
+    std::size_t slot_count;
 };
 
 // A card has slot 0, the delimiter's own number, and slot 1 at least.
 Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
 {
     assert(slots.size() >= 2);
-    Card card{{}, 5 * slots.size(), 0, cdf::Fields(slots)};
+    Card card{{}, {}, 5 * slots.size(), 0, cdf::Fields(slots), slots.size()};
     for (FieldNumber slot : slots)
         card.most_repeated = std::max<std::size_t>(card.most_repeated,
             slot > 0 ? static_cast<std::size_t>(std::count(slots.begin(), slots.end(), slot)) : 0);
@@ -82,7 +85,11 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
     for (std::string_view rest = opening;;) {
         std::size_t lf = rest.find('\n');
         std::string_view piece = rest.substr(0, lf);
-        card.opening.push_back({std::string(piece).append(cdf::Input::slack, '\0'), piece.size()});
+        Card::Piece padded{std::string(piece).append(cdf::Input::slack, '\0'), piece.size()};
+        if (rest.size() == opening.size())
+            card.first_piece = padded;
+        else
+            card.later_pieces.push_back(padded);
         card.frame_size += piece.size() + 2;
         if (lf == std::string_view::npos)
             break;
@@ -113,11 +120,14 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
 void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Record work = record.from(data_start);
-    for (const Card::Piece& piece : card.opening) {
+    auto write_opening = [&](const Card::Piece& piece) {
         cdf::Line line(out, piece.size + 2);
         write_piece(line, piece);
-    }
-    for (std::size_t i = 0; i < card.slots.size(); ++i) {
+    };
+    write_opening(card.first_piece);
+    for (const Card::Piece& piece : card.later_pieces)
+        write_opening(piece);
+    for (std::size_t i = 0; i < card.slot_count; ++i) {
         std::string_view field = work.field(card.slots.number(i));
         if (field.empty())
             continue;
@@ -132,11 +142,11 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
     if (!card.slots.find(record.from(data_start), walk))
         return write_card_slowly(out, record, card);
     // In a local, so that the bytes stored don't make it reload.
-    const std::size_t slots = card.slots.size();
+    const std::size_t slots = card.slot_count;
     cdf::Line line(out, card.frame_size + card.most_repeated * record.text().size());
-    write_piece(line, card.opening.front());
-    for (std::size_t i = 1; i < card.opening.size(); ++i)
-        write_piece(line, card.opening[i]);
+    write_piece(line, card.first_piece);
+    for (const Card::Piece& piece : card.later_pieces)
+        write_piece(line, piece);
     // An empty field is left out. Slots 0 and 1 are on every card, laid
     // out apart, for slot 1 alone goes without an indent.
     if (std::string_view field = walk[0]; !field.empty())
