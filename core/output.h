@@ -88,6 +88,20 @@ public:
         std::memcpy(cursor_, bytes.data(), bytes.size());
         advance(bytes.size());
     }
+    // The same for a string literal of up to 4 bytes, stored as one word:
+    // what follows it, or the slack, takes the bytes behind it.
+    template <std::size_t size>
+    requires(size <= 5) void text(const char (&bytes)[size])
+    {
+        assert(std::string_view(bytes).find('\n') == std::string_view::npos);
+        std::uint32_t word = 0;
+        for (std::size_t i = 0; i + 1 < size; ++i) {
+            std::size_t place = std::endian::native == std::endian::little ? i : 3 - i;
+            word |= std::uint32_t{static_cast<unsigned char>(bytes[i])} << 8 * place;
+        }
+        std::memcpy(cursor_, &word, sizeof word);
+        advance(size - 1);
+    }
     // A field text of a record, which holds no line feed, copied a fixed
     // half or whole `field_copy` bytes where it is no longer: the text must be followed
     // by that many readable bytes, as the texts of the records that Input
