@@ -94,13 +94,7 @@ public:
     requires(size <= 5) void text(const char (&bytes)[size])
     {
         assert(std::string_view(bytes).find('\n') == std::string_view::npos);
-        std::uint32_t word = 0;
-        for (std::size_t i = 0; i + 1 < size; ++i) {
-            std::size_t place = std::endian::native == std::endian::little ? i : 3 - i;
-            word |= std::uint32_t{static_cast<unsigned char>(bytes[i])} << 8 * place;
-        }
-        std::memcpy(cursor_, &word, sizeof word);
-        advance(size - 1);
+        put_word(bytes);
     }
     // A field text of a record, which holds no line feed, copied a fixed
     // half or whole `field_copy` bytes where it is no longer: the text must be followed
@@ -152,15 +146,24 @@ public:
         }
     }
     // CR LF.
-    void end()
-    {
-        std::memcpy(cursor_, "\r\n", 2);
-        advance(2);
-    }
+    void end() { put_word("\r\n"); }
 
     static constexpr std::size_t field_copy = 64;
 
 private:
+    // A string literal of up to 4 bytes as one word.
+    template <std::size_t size>
+    requires(size <= 5) void put_word(const char (&bytes)[size])
+    {
+        std::uint32_t word = 0;
+        for (std::size_t i = 0; i + 1 < size; ++i) {
+            std::size_t place = std::endian::native == std::endian::little ? i : 3 - i;
+            word |= std::uint32_t{static_cast<unsigned char>(bytes[i])} << 8 * place;
+        }
+        std::memcpy(cursor_, &word, sizeof word);
+        advance(size - 1);
+    }
+
     void advance(std::size_t count)
     {
         cursor_ += count;
