@@ -149,12 +149,12 @@ void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& 
         write_piece(line, piece);
     // An empty field is left out. Slots 0 and 1 are on every card, laid
     // out apart, for slot 1 alone goes without an indent.
-    if (std::string_view field = walk[0]; !field.empty())
+    if (std::string_view field = card.slots.field(walk, 0); !field.empty())
         write_slot(line, 0, field);
-    if (std::string_view field = walk[1]; !field.empty())
+    if (std::string_view field = card.slots.field(walk, 1); !field.empty())
         write_slot(line, 1, field);
     for (std::size_t i = 2; i < slots; ++i)
-        if (std::string_view field = walk[i]; !field.empty())
+        if (std::string_view field = card.slots.field(walk, i); !field.empty())
             write_slot(line, i, field);
 }
 

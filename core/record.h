@@ -149,24 +149,23 @@ public:
     }
 
     // The separators of one record that a quick walk found, up to the last
-    // one that the fields chosen need; walk[i] is the field chosen i-th.
+    // one that the fields chosen need: field(walk, i) is the field chosen
+    // i-th.
     class Walk {
-    public:
-        std::string_view operator[](std::size_t i) const
-        {
-            const char* begin = data_ + behind_[walk_ends_[i] - 1];
-            const char* end = data_ + behind_[walk_ends_[i]] - separator_size;
-            return {begin, end};
-        }
-
-    private:
         friend class Fields;
         const char* data_;
-        const std::size_t* walk_ends_;
         // behind_[j] is the place behind the j-th separator from the
         // record's start, and behind_[0] the record's start.
         std::uint32_t behind_[max_walked + 3];
     };
+
+    // The field chosen i-th of a record that find() walked.
+    std::string_view field(const Walk& walk, std::size_t i) const
+    {
+        const char* begin = walk.data_ + walk.behind_[walk_ends_[i] - 1];
+        const char* end = walk.data_ + walk.behind_[walk_ends_[i]] - separator_size;
+        return {begin, end};
+    }
 
     // The fields into found[0, size()) by one quick walk of the separators,
     // when the record is quick and has them all; false, with found[] of no
@@ -179,7 +178,7 @@ public:
         if (!find(record, walk))
             return false;
         for (std::size_t i = 0; i < found.size(); ++i)
-            found[i] = walk[i];
+            found[i] = field(walk, i);
         return true;
     }
 
@@ -255,7 +254,6 @@ public:
             last[2] = start + separator_size;
         }
         walk.data_ = record.data_;
-        walk.walk_ends_ = walk_ends_.data();
         return true;
     }
 
