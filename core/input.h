@@ -230,7 +230,7 @@ template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take ta
         next_line_ = line;
         next_rare_place_ = rare_place;
         begin_ = begin;
-        lines_ = number() - 1;
+        lines_ = lines_before + (line - first_line);
         // Every entry before a cursor lies before the unread bytes.
         assert(line == index_.line_ends.begin() || line[-1] < begin);
         assert(rare_place == index_.rare_places.begin() || rare_place[-1] < begin);

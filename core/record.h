@@ -138,7 +138,7 @@ public:
     template <std::size_t size>
     [[gnu::always_inline]] void take(const Record& record, std::span<std::string_view, size> found) const
     {
-        if (find(record, found)) [[likely]]
+        if (find(record, found))
             return;
         // Copies for the careful walk, so that neither the record nor the
         // fields found need be in memory on the quick one.
