@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,118 +49,114 @@ constexpr std::string_view help_text
 constexpr std::size_t data_start = 3;
 constexpr std::size_t continuation_start = 2;
 
-// What opens every card, and the slots: the field numbers of a card in
-// the order written.
+// What opens every card, and the slots that can be written on it: a slot
+// numbered 0 or below takes an empty field, which is left out.
 struct Card {
-    // A piece of "DELIMITER ", which is split at the line feeds it may
-    // hold: each ends the line before and opens one. Readable bytes follow
-    // it, so that it is copied as a field is.
-    struct Piece {
-        std::string padded;
-        std::size_t size;
-        std::string_view text() const { return {padded.data(), size}; }
-    };
-    // The piece before the first line feed, and those behind each.
-    Piece first_piece;
-    std::vector<Piece> later_pieces;
+    // The line end that closes the line before the card, then
+    // "DELIMITER " with each of its line feeds as a line end. Readable
+    // bytes follow it, so that it is copied as a field is.
+    std::string padded_opening;
+    std::size_t opening_size = 0;
     // The most bytes of a card besides its field texts: the opening and,
-    // for each slot, the indent and the line end, line ends counted.
+    // for each slot, the indent and the line end.
     std::size_t frame_size = 0;
     // The most times one field is written on a card: the field texts of a
     // card are no longer than this many times the record's text.
     std::size_t most_repeated = 0;
-    // The slots' field numbers, and how many they are.
-    cdf::Fields slots;
-    std::size_t slot_count;
+    // The field numbers of the slots numbered above 0, in the order
+    // written, and how many they are.
+    cdf::Fields fields;
+    std::size_t field_count;
+    // Where slot 1 is among them, 0 or 1, or field_count when it is not:
+    // it alone is written without an indent, on the card's first line
+    // when it is the first; every other goes on an indented line of its
+    // own.
+    std::size_t slot_1_place;
+
+    std::string_view opening() const { return {padded_opening.data(), opening_size}; }
 };
 
-// A card has slot 0, the delimiter's own number, and slot 1 at least.
+// A card's slots: slot 0 is the delimiter's own number, 0 unless it begins
+// with digits; slot 1 and more follow.
 Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
 {
     assert(slots.size() >= 2);
-    Card card{{}, {}, 5 * slots.size(), 0, cdf::Fields(slots), slots.size()};
-    for (FieldNumber slot : slots)
-        card.most_repeated = std::max<std::size_t>(card.most_repeated,
-            slot > 0 ? static_cast<std::size_t>(std::count(slots.begin(), slots.end(), slot)) : 0);
-    std::string opening = cdf::format("%s ", delimiter);
-    for (std::string_view rest = opening;;) {
-        std::size_t lf = rest.find('\n');
-        std::string_view piece = rest.substr(0, lf);
-        Card::Piece padded{std::string(piece).append(cdf::Input::slack, '\0'), piece.size()};
-        if (rest.size() == opening.size())
-            card.first_piece = padded;
-        else
-            card.later_pieces.push_back(padded);
-        card.frame_size += piece.size() + 2;
-        if (lf == std::string_view::npos)
-            break;
-        rest.remove_prefix(lf + 1);
-    }
+    std::vector<FieldNumber> written;
+    std::copy_if(
+        slots.begin(), slots.end(), std::back_inserter(written), [](FieldNumber n) { return n > 0; });
+    Card card{{}, 0, 5 * written.size(), 0, cdf::Fields(written), written.size(), 0};
+    card.slot_1_place = slots[1] <= 0 ? written.size() : slots[0] > 0 ? 1 : 0;
+    for (FieldNumber n : written)
+        card.most_repeated
+            = std::max<std::size_t>(card.most_repeated, std::count(written.begin(), written.end(), n));
+    std::string opening = "\r\n";
+    for (char c : cdf::format("%s ", delimiter))
+        opening += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
+    card.opening_size = opening.size();
+    card.frame_size += opening.size();
+    card.padded_opening = opening.append(cdf::Input::slack, '\0');
     return card;
 }
 
-// A piece of the opening: it ends the line before and opens one.
-[[gnu::always_inline]] inline void write_piece(cdf::Line& line, const Card::Piece& piece)
+// A slot's field, which is not empty, and the line end behind it: slot 1
+// goes without an indent, every other on an indented line of its own.
+[[gnu::always_inline]] inline void write_slot(cdf::Line& line, bool indented, std::string_view field)
 {
-    line.end();
-    line.field(piece.text());
-}
-
-// The field of slot `i`, which is not empty: on the card's first line for
-// slot 1, else on a line of its own.
-[[gnu::always_inline]] inline void write_slot(cdf::Line& line, std::size_t i, std::string_view field)
-{
-    if (i != 1)
+    if (indented)
         line.text("   ");
     line.field(field);
     line.end();
 }
 
 // A card whose fields are taken one by one, so that what comes before a
-// missing field is written before the run stops.
-void write_card_slowly(cdf::Output& out, const cdf::Record& record, const Card& card)
+// missing field is written before the run stops. It and the continuation
+// line are kept out of the record loop, which has its registers for the
+// cards of the quick walk; they take the record by value, so that the loop
+// stores it only on their way.
+[[gnu::noinline]] void write_card_slowly(cdf::Output& out, cdf::Record record, const Card& card)
 {
     cdf::Record work = record.from(data_start);
-    auto write_opening = [&](const Card::Piece& piece) {
-        cdf::Line line(out, piece.size + 2);
-        write_piece(line, piece);
-    };
-    write_opening(card.first_piece);
-    for (const Card::Piece& piece : card.later_pieces)
-        write_opening(piece);
-    for (std::size_t i = 0; i < card.slot_count; ++i) {
-        std::string_view field = work.field(card.slots.number(i));
+    {
+        cdf::Line line(out, card.opening_size);
+        line.stretch(card.opening());
+    }
+    for (std::size_t i = 0; i < card.field_count; ++i) {
+        std::string_view field = work.field(card.fields.number(i));
         if (field.empty())
             continue;
         cdf::Line line(out, field.size() + 5);
-        write_slot(line, i, field);
+        write_slot(line, i != card.slot_1_place, field);
     }
 }
 
 [[gnu::always_inline]] inline void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Fields::Walk walk;
-    if (!card.slots.find(record.from(data_start), walk))
+    if (!card.fields.find(record.from(data_start), walk))
         return write_card_slowly(out, record, card);
     // In a local, so that the bytes stored don't make it reload.
-    const std::size_t slots = card.slot_count;
+    const std::size_t count = card.field_count;
     cdf::Line line(out, card.frame_size + card.most_repeated * record.text().size());
-    write_piece(line, card.first_piece);
-    for (const Card::Piece& piece : card.later_pieces)
-        write_piece(line, piece);
-    // An empty field is left out. Slots 0 and 1 are on every card, laid
-    // out apart, for slot 1 alone goes without an indent.
-    if (std::string_view field = card.slots.field(walk, 0); !field.empty())
-        write_slot(line, 0, field);
-    if (std::string_view field = card.slots.field(walk, 1); !field.empty())
-        write_slot(line, 1, field);
-    for (std::size_t i = 2; i < slots; ++i)
-        if (std::string_view field = card.slots.field(walk, i); !field.empty())
-            write_slot(line, i, field);
+    line.stretch(card.opening());
+    auto write = [&](std::size_t i, bool indented) {
+        if (std::string_view field = card.fields.field(walk, i); !field.empty())
+            write_slot(line, indented, field);
+    };
+    // Slot 1 and what comes before it laid out apart, so that the rest
+    // need no test for the indent.
+    std::size_t i = 0;
+    if (const std::size_t slot_1 = card.slot_1_place; slot_1 < count) {
+        if (slot_1 == 1)
+            write(0, true);
+        write(slot_1, false);
+        i = slot_1 + 1;
+    }
+    for (; i < count; ++i)
+        write(i, true);
 }
 
 // A line carried over into the card before, from its third character on.
-[[gnu::always_inline]] inline void write_continuation(cdf::Output& out, const cdf::Record& record)
+[[gnu::noinline]] void write_continuation(cdf::Output& out, cdf::Record record)
 {
     std::string_view rest = record.text().substr(std::min(record.text().size(), continuation_start));
     bool ended = rest.ends_with('\n');
@@ -202,7 +199,6 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
                 data_start});
     const auto& operands = command->operands;
     std::string input_name = operands[0];
-    // Slot 0 is the delimiter's own number, 0 unless it begins with digits.
     std::vector<FieldNumber> slot_numbers;
     for (std::size_t i = 1; i < operands.size(); ++i)
         slot_numbers.push_back(cdf::column_number(operands[i]));

@@ -103,14 +103,19 @@ public:
     void field(std::string_view field)
     {
         assert(field.find('\n') == std::string_view::npos);
-        std::memcpy(cursor_, field.data(), field_copy / 2);
-        if (field.size() > field_copy / 2) [[unlikely]] {
-            if (field.size() <= field_copy)
-                std::memcpy(cursor_, field.data(), field_copy);
+        stretch(field);
+    }
+    // Bytes as they stand, line ends included, copied as a field is.
+    void stretch(std::string_view bytes)
+    {
+        std::memcpy(cursor_, bytes.data(), field_copy / 2);
+        if (bytes.size() > field_copy / 2) [[unlikely]] {
+            if (bytes.size() <= field_copy)
+                std::memcpy(cursor_, bytes.data(), field_copy);
             else
-                std::memcpy(cursor_, field.data(), field.size());
+                std::memcpy(cursor_, bytes.data(), bytes.size());
         }
-        advance(field.size());
+        advance(bytes.size());
     }
     void blanks(std::size_t count)
     {
