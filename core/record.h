@@ -200,44 +200,57 @@ public:
         std::uint64_t bits = separator_starts[start / 64] >> start % 64;
         behind[0] = start;
         // The mask word is found again from `base`, so that no pointer to
-        // it need be kept.
-        auto next = [&](std::uint32_t* to) {
+        // it need be kept. A word runs out right after a bit is cleared,
+        // where the flags of the clearing tell it.
+        auto refill = [&] {
             while (bits == 0) {
                 base = (base | 63) + 1;
                 bits = separator_starts[base / 64];
             }
+        };
+        auto next = [&](std::uint32_t* to) {
             *to = base + static_cast<std::uint32_t>(std::countr_zero(bits)) + separator_size;
             bits &= bits - 1;
         };
+        refill();
         // The last few separators by steps laid out in full, each storing
         // at a fixed distance from the last, so that a short walk has no
-        // loop to count.
+        // loop to count; none looks for a separator behind the last.
         std::uint32_t* last = behind + walked_;
         switch (walked_) {
         default:
-            for (std::uint32_t* to = behind + 1; to != last - 7; ++to)
+            for (std::uint32_t* to = behind + 1; to != last - 7; ++to) {
                 next(to);
+                refill();
+            }
             [[fallthrough]];
         case 8:
             next(last - 7);
+            refill();
             [[fallthrough]];
         case 7:
             next(last - 6);
+            refill();
             [[fallthrough]];
         case 6:
             next(last - 5);
+            refill();
             [[fallthrough]];
         case 5:
             next(last - 4);
+            refill();
             [[fallthrough]];
         case 4:
             next(last - 3);
+            refill();
             [[fallthrough]];
         case 3:
             next(last - 2);
+            refill();
             [[fallthrough]];
         case 2:
             next(last - 1);
+            refill();
             [[fallthrough]];
         case 1:
             next(last);
