@@ -57,12 +57,10 @@ struct Card {
     // bytes follow it, so that it is copied as a field is.
     std::string padded_opening;
     std::size_t opening_size = 0;
-    // The most bytes of a card besides its field texts: the opening and,
-    // for each slot, the indent and the line end.
-    std::size_t frame_size = 0;
-    // The most times one field is written on a card: the field texts of a
-    // card are no longer than this many times the record's text.
-    std::size_t most_repeated = 0;
+    // The most bytes of a card of a record of one read: the opening and,
+    // for each slot, the indent, the line end and the field text, which
+    // is shorter than a record.
+    std::size_t most_bytes = 0;
     // The field numbers of the slots numbered above 0, in the order
     // written, and how many they are.
     cdf::Fields fields;
@@ -84,16 +82,13 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
     std::vector<FieldNumber> written;
     std::copy_if(
         slots.begin(), slots.end(), std::back_inserter(written), [](FieldNumber n) { return n > 0; });
-    Card card{{}, 0, 5 * written.size(), 0, cdf::Fields(written), written.size(), 0};
+    Card card{{}, 0, 0, cdf::Fields(written), written.size(), 0};
     card.slot_1_place = slots[1] <= 0 ? written.size() : slots[0] > 0 ? 1 : 0;
-    for (FieldNumber n : written)
-        card.most_repeated
-            = std::max<std::size_t>(card.most_repeated, std::count(written.begin(), written.end(), n));
     std::string opening = "\r\n";
     for (char c : cdf::format("%s ", delimiter))
         opening += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
     card.opening_size = opening.size();
-    card.frame_size += opening.size();
+    card.most_bytes = opening.size() + written.size() * (5 + cdf::record_max);
     card.padded_opening = opening.append(cdf::Input::slack, '\0');
     return card;
 }
@@ -132,11 +127,12 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
 [[gnu::always_inline]] inline void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Fields::Walk walk;
-    if (!card.fields.find(record.from(data_start), walk))
+    if (!card.fields.find(record, walk, data_start))
         return write_card_slowly(out, record, card);
     // In a local, so that the bytes stored don't make it reload.
     const std::size_t count = card.field_count;
-    cdf::Line line(out, card.frame_size + card.most_repeated * record.text().size());
+    assert(record.text().size() <= cdf::record_max);
+    cdf::Line line(out, card.most_bytes);
     line.stretch(card.opening());
     auto write = [&](std::size_t i, bool indented) {
         if (std::string_view field = card.fields.field(walk, i); !field.empty())

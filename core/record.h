@@ -184,15 +184,17 @@ public:
 
     // The separators that the fields need into `walk`, by one quick walk,
     // when the record is quick and has them all; false, with `walk` of no
-    // use, when it isn't or doesn't.
-    [[gnu::always_inline]] bool find(const Record& record, Walk& walk) const
+    // use, when it isn't or doesn't. The fields are counted from `offset`
+    // on, as those of record.from(offset), but a record shorter than that
+    // has none, so that the offset needs no clamp.
+    [[gnu::always_inline]] bool find(const Record& record, Walk& walk, std::uint32_t offset = 0) const
     {
         if (!record.quick_)
             return false;
         // The mask bit at or behind the record's end stops a walk that
         // runs past it.
         std::uint32_t* behind = walk.behind_;
-        const std::uint32_t start = record.start_;
+        const std::uint32_t start = record.start_ + offset;
         const std::uint64_t* const separator_starts = record.separator_starts_;
         // Bit i of `bits` stands for base + i: the mask word of the start,
         // shifted to it, then each whole word behind.
