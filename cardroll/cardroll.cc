@@ -65,11 +65,16 @@ struct Card {
     // written, and how many they are.
     cdf::Fields fields;
     std::size_t field_count;
-    // Where slot 1 is among them, 0 or 1, or field_count when it is not:
-    // it alone is written without an indent, on the card's first line
+    // Whether slots 0 and 1 are among them, and how many come behind:
+    // slot 1 alone is written without an indent, on the card's first line
     // when it is the first; every other goes on an indented line of its
     // own.
-    std::size_t slot_1_place;
+    bool slot_0_written;
+    bool slot_1_written;
+    std::size_t later_count;
+
+    // Whether the i-th slot written goes on an indented line.
+    bool indented(std::size_t i) const { return !slot_1_written || i != (slot_0_written ? 1 : 0); }
 
     std::string_view opening() const { return {padded_opening.data(), opening_size}; }
 };
@@ -82,8 +87,8 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
     std::vector<FieldNumber> written;
     std::copy_if(
         slots.begin(), slots.end(), std::back_inserter(written), [](FieldNumber n) { return n > 0; });
-    Card card{{}, 0, 0, cdf::Fields(written), written.size(), 0};
-    card.slot_1_place = slots[1] <= 0 ? written.size() : slots[0] > 0 ? 1 : 0;
+    Card card{{}, 0, 0, cdf::Fields(written), written.size(), slots[0] > 0, slots[1] > 0, 0};
+    card.later_count = written.size() - card.slot_0_written - card.slot_1_written;
     std::string opening = "\r\n";
     for (char c : cdf::format("%s ", delimiter))
         opening += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
@@ -120,7 +125,7 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
         if (field.empty())
             continue;
         cdf::Line line(out, field.size() + 5);
-        write_slot(line, i != card.slot_1_place, field);
+        write_slot(line, card.indented(i), field);
     }
 }
 
@@ -138,17 +143,45 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
         if (std::string_view field = card.fields.field(walk, i); !field.empty())
             write_slot(line, indented, field);
     };
-    // Slot 1 and what comes before it laid out apart, so that the rest
-    // need no test for the indent.
-    std::size_t i = 0;
-    if (const std::size_t slot_1 = card.slot_1_place; slot_1 < count) {
-        if (slot_1 == 1)
-            write(0, true);
-        write(slot_1, false);
-        i = slot_1 + 1;
+    // Slots 0 and 1 laid out apart, so that the rest need no test for the
+    // indent, and are written by steps laid out in full.
+    if (card.slot_0_written)
+        write(0, true);
+    if (card.slot_1_written)
+        write(card.slot_0_written ? 1 : 0, false);
+    std::size_t left = card.later_count;
+    switch (left) {
+    default:
+        for (; left > 8; --left)
+            write(count - left, true);
+        [[fallthrough]];
+    case 8:
+        write(count - 8, true);
+        [[fallthrough]];
+    case 7:
+        write(count - 7, true);
+        [[fallthrough]];
+    case 6:
+        write(count - 6, true);
+        [[fallthrough]];
+    case 5:
+        write(count - 5, true);
+        [[fallthrough]];
+    case 4:
+        write(count - 4, true);
+        [[fallthrough]];
+    case 3:
+        write(count - 3, true);
+        [[fallthrough]];
+    case 2:
+        write(count - 2, true);
+        [[fallthrough]];
+    case 1:
+        write(count - 1, true);
+        [[fallthrough]];
+    case 0:
+        break;
     }
-    for (; i < count; ++i)
-        write(i, true);
 }
 
 // A line carried over into the card before, from its third character on.
