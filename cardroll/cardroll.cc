@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "column_number.h"
+#include "count_down.h"
 #include "format.h"
 #include "input.h"
 
@@ -149,39 +150,7 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
         write(0, true);
     if (card.slot_1_written)
         write(card.slot_0_written ? 1 : 0, false);
-    std::size_t left = card.later_count;
-    switch (left) {
-    default:
-        for (; left > 8; --left)
-            write(count - left, true);
-        [[fallthrough]];
-    case 8:
-        write(count - 8, true);
-        [[fallthrough]];
-    case 7:
-        write(count - 7, true);
-        [[fallthrough]];
-    case 6:
-        write(count - 6, true);
-        [[fallthrough]];
-    case 5:
-        write(count - 5, true);
-        [[fallthrough]];
-    case 4:
-        write(count - 4, true);
-        [[fallthrough]];
-    case 3:
-        write(count - 3, true);
-        [[fallthrough]];
-    case 2:
-        write(count - 2, true);
-        [[fallthrough]];
-    case 1:
-        write(count - 1, true);
-        [[fallthrough]];
-    case 0:
-        break;
-    }
+    cdf::count_down(card.later_count, [&](std::size_t k) { write(count - k, true); });
 }
 
 // A line carried over into the card before, from its third character on.

@@ -13,6 +13,7 @@
 
 #include "classify.h"
 #include "column_number.h"
+#include "count_down.h"
 
 namespace cdf {
 
@@ -215,51 +216,15 @@ public:
             bits &= bits - 1;
         };
         refill();
-        // The last few separators by steps laid out in full, each storing
-        // at a fixed distance from the last, so that a short walk has no
-        // loop to count; none looks for a separator behind the last.
+        // The separators by steps that store at a fixed distance from the
+        // last, so that a short walk has no loop to count; none looks for
+        // a separator behind the last.
         std::uint32_t* last = behind + walked_;
-        switch (walked_) {
-        default:
-            for (std::uint32_t* to = behind + 1; to != last - 7; ++to) {
-                next(to);
+        count_down(walked_, [&](std::size_t k) {
+            next(last + 1 - k);
+            if (k > 1)
                 refill();
-            }
-            [[fallthrough]];
-        case 8:
-            next(last - 7);
-            refill();
-            [[fallthrough]];
-        case 7:
-            next(last - 6);
-            refill();
-            [[fallthrough]];
-        case 6:
-            next(last - 5);
-            refill();
-            [[fallthrough]];
-        case 5:
-            next(last - 4);
-            refill();
-            [[fallthrough]];
-        case 4:
-            next(last - 3);
-            refill();
-            [[fallthrough]];
-        case 3:
-            next(last - 2);
-            refill();
-            [[fallthrough]];
-        case 2:
-            next(last - 1);
-            refill();
-            [[fallthrough]];
-        case 1:
-            next(last);
-            [[fallthrough]];
-        case 0:
-            break;
-        }
+        });
         // A separator in the text ends before its line feed.
         if (*last >= record.end_)
             return false;
