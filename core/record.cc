@@ -18,7 +18,7 @@ Fields::Fields(std::vector<FieldNumber> numbers) : numbers_(std::move(numbers))
         walked_ = std::max(walked_, static_cast<std::uint32_t>(std::clamp<FieldNumber>(n, 0, max_walked)));
     for (FieldNumber n : numbers_) {
         walk_ends_.push_back(
-            n <= 0 ? walked_ + 2 : std::min<std::size_t>(static_cast<std::size_t>(n), walked_));
+            n <= 0 ? 0 : walked_ + 2 - std::min<std::size_t>(static_cast<std::size_t>(n), walked_));
         any_empty_ = any_empty_ || n <= 0;
     }
     ascending_.resize(numbers_.size());

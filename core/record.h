@@ -155,16 +155,20 @@ public:
     class Walk {
         friend class Fields;
         const char* data_;
-        // behind_[j] is the place behind the j-th separator from the
-        // record's start, and behind_[0] the record's start.
-        std::uint32_t behind_[max_walked + 3];
+        // The places behind the separators, the last first: for a walk of
+        // w separators, ahead_[w + 2 - j] is the place behind the j-th
+        // from the record's start, and ahead_[w + 2] the record's start;
+        // ahead_[1] is the record's start too and ahead_[0] the place
+        // behind a separator there, for an empty field. So the walk's
+        // steps store at fixed places, whatever w is.
+        std::uint32_t ahead_[max_walked + 3];
     };
 
     // The field chosen i-th of a record that find() walked.
     std::string_view field(const Walk& walk, std::size_t i) const
     {
-        const char* begin = walk.data_ + walk.behind_[walk_ends_[i] - 1];
-        const char* end = walk.data_ + walk.behind_[walk_ends_[i]] - separator_size;
+        const char* begin = walk.data_ + walk.ahead_[walk_ends_[i] + 1];
+        const char* end = walk.data_ + walk.ahead_[walk_ends_[i]] - separator_size;
         return {begin, end};
     }
 
@@ -194,14 +198,13 @@ public:
             return false;
         // The mask bit at or behind the record's end stops a walk that
         // runs past it.
-        std::uint32_t* behind = walk.behind_;
         const std::uint32_t start = record.start_ + offset;
         const std::uint64_t* const separator_starts = record.separator_starts_;
         // Bit i of `bits` stands for base + i: the mask word of the start,
         // shifted to it, then each whole word behind.
         std::uint32_t base = start;
         std::uint64_t bits = separator_starts[start / 64] >> start % 64;
-        behind[0] = start;
+        walk.ahead_[walked_ + 2] = start;
         // The mask word is found again from `base`, so that no pointer to
         // it need be kept. A word runs out right after a bit is cleared,
         // where the flags of the clearing tell it.
@@ -216,22 +219,21 @@ public:
             bits &= bits - 1;
         };
         refill();
-        // The separators by steps that store at a fixed distance from the
-        // last, so that a short walk has no loop to count; none looks for
-        // a separator behind the last.
-        std::uint32_t* last = behind + walked_;
+        // The separators by steps that each store at a place of their
+        // own, so that a short walk has no loop to count; none looks for a
+        // separator behind the last.
         count_down(walked_, [&](std::size_t k) {
-            next(last + 1 - k);
+            next(walk.ahead_ + k + 1);
             if (k > 1)
                 refill();
         });
         // A separator in the text ends before its line feed.
-        if (*last >= record.end_)
+        if (walk.ahead_[2] >= record.end_)
             return false;
         // What an empty field takes, at the record's start.
         if (any_empty_) {
-            last[1] = start;
-            last[2] = start + separator_size;
+            walk.ahead_[0] = start + separator_size;
+            walk.ahead_[1] = start;
         }
         walk.data_ = record.data_;
         return true;
@@ -248,8 +250,8 @@ private:
     // number chosen, but no more than a record can have, so that the walk
     // for a larger one runs past the record's end.
     std::uint32_t walked_ = 0;
-    // Where each field ends in a quick walk's behind_[]: walked_ + 2 for an
-    // empty one.
+    // Where each field ends in a quick walk's ahead_[]: 0 for an empty
+    // one.
     std::vector<std::size_t> walk_ends_;
     bool any_empty_ = false;
 };
