@@ -141,7 +141,7 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
     cdf::Line line(out, card.most_bytes);
     line.stretch(card.opening());
     auto write = [&](std::size_t i, bool indented) {
-        if (std::string_view field = card.fields.field(walk, i); !field.empty())
+        if (std::string_view field = card.fields.field(record, walk, i); !field.empty())
             write_slot(line, indented, field);
     };
     // Slots 0 and 1 laid out apart, so that the rest need no test for the

@@ -150,11 +150,10 @@ public:
     }
 
     // The separators of one record that a quick walk found, up to the last
-    // one that the fields chosen need: field(walk, i) is the field chosen
-    // i-th.
+    // one that the fields chosen need: field(record, walk, i) is the field
+    // chosen i-th.
     class Walk {
         friend class Fields;
-        const char* data_;
         // The places behind the separators, the last first: for a walk of
         // w separators, ahead_[w + 2 - j] is the place behind the j-th
         // from the record's start, and ahead_[w + 2] the record's start;
@@ -164,11 +163,11 @@ public:
         std::uint32_t ahead_[max_walked + 3];
     };
 
-    // The field chosen i-th of a record that find() walked.
-    std::string_view field(const Walk& walk, std::size_t i) const
+    // The field chosen i-th of a record that find() walked into `walk`.
+    std::string_view field(const Record& record, const Walk& walk, std::size_t i) const
     {
-        const char* begin = walk.data_ + walk.ahead_[walk_ends_[i] + 1];
-        const char* end = walk.data_ + walk.ahead_[walk_ends_[i]] - separator_size;
+        const char* begin = record.data_ + walk.ahead_[walk_ends_[i] + 1];
+        const char* end = record.data_ + walk.ahead_[walk_ends_[i]] - separator_size;
         return {begin, end};
     }
 
@@ -183,7 +182,7 @@ public:
         if (!find(record, walk))
             return false;
         for (std::size_t i = 0; i < found.size(); ++i)
-            found[i] = field(walk, i);
+            found[i] = field(record, walk, i);
         return true;
     }
 
@@ -235,7 +234,6 @@ public:
             walk.ahead_[0] = start + separator_size;
             walk.ahead_[1] = start;
         }
-        walk.data_ = record.data_;
         return true;
     }
 

@@ -113,7 +113,7 @@ template <class Field> [[gnu::always_inline]] inline void write_first_phone(cdf:
 {
     cdf::Fields::Walk walk;
     if (fields.find(record, walk))
-        write_first_phone(out, [&](std::size_t i) { return fields.field(walk, i); });
+        write_first_phone(out, [&](std::size_t i) { return fields.field(record, walk, i); });
     else
         write_first_phone(out, [&](std::size_t i) { return record.field(fields.number(i)); });
 }
