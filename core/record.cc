@@ -19,7 +19,6 @@ Fields::Fields(std::vector<FieldNumber> numbers) : numbers_(std::move(numbers))
     for (FieldNumber n : numbers_) {
         walk_ends_.push_back(
             n <= 0 ? 0 : walked_ + 2 - std::min<std::size_t>(static_cast<std::size_t>(n), walked_));
-        any_empty_ = any_empty_ || n <= 0;
     }
     ascending_.resize(numbers_.size());
     std::iota(ascending_.begin(), ascending_.end(), std::size_t{0});

@@ -153,13 +153,23 @@ public:
     // one that the fields chosen need: field(record, walk, i) is the field
     // chosen i-th.
     class Walk {
+    public:
+        // An empty field is the one at the start of the record's buffer,
+        // which is readable as every record text is.
+        Walk()
+        {
+            ahead_[0] = separator_size;
+            ahead_[1] = 0;
+        }
+
+    private:
         friend class Fields;
         // The places behind the separators, the last first: for a walk of
         // w separators, ahead_[w + 2 - j] is the place behind the j-th
         // from the record's start, and ahead_[w + 2] the record's start;
-        // ahead_[1] is the record's start too and ahead_[0] the place
-        // behind a separator there, for an empty field. So the walk's
-        // steps store at fixed places, whatever w is.
+        // ahead_[1] and ahead_[0] are the same for an empty field at the
+        // buffer's start. So the walk's steps store at fixed places,
+        // whatever w is.
         std::uint32_t ahead_[max_walked + 3];
     };
 
@@ -227,14 +237,7 @@ public:
                 refill();
         });
         // A separator in the text ends before its line feed.
-        if (walk.ahead_[2] >= record.end_)
-            return false;
-        // What an empty field takes, at the record's start.
-        if (any_empty_) {
-            walk.ahead_[0] = start + separator_size;
-            walk.ahead_[1] = start;
-        }
-        return true;
+        return walk.ahead_[2] < record.end_;
     }
 
 private:
@@ -251,7 +254,6 @@ private:
     // Where each field ends in a quick walk's ahead_[]: 0 for an empty
     // one.
     std::vector<std::size_t> walk_ends_;
-    bool any_empty_ = false;
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at
