@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "column_number.h"
@@ -130,13 +132,38 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
     }
 }
 
+// A count of later slots that only the card knows.
+constexpr std::size_t any_count = SIZE_MAX;
+
+// Calls `f` with a card's count of later slots as a compile-time constant
+// where it is small, as nearly every card's is, so that they are written
+// with no count to dispatch on; with any_count where it is larger.
+template <class F> void with_later_count(std::size_t count, F f)
+{
+    switch (count) {
+    case 0:
+        return f(std::integral_constant<std::size_t, 0>{});
+    case 1:
+        return f(std::integral_constant<std::size_t, 1>{});
+    case 2:
+        return f(std::integral_constant<std::size_t, 2>{});
+    case 3:
+        return f(std::integral_constant<std::size_t, 3>{});
+    case 4:
+        return f(std::integral_constant<std::size_t, 4>{});
+    default:
+        return f(std::integral_constant<std::size_t, any_count>{});
+    }
+}
+
+// A card, its fields found by one quick walk where the record allows;
+// `later` is the card's later_count, or any_count.
+template <std::size_t later>
 [[gnu::always_inline]] inline void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Fields::Walk walk;
     if (!card.fields.find(record, walk, data_start))
         return write_card_slowly(out, record, card);
-    // In a local, so that the bytes stored don't make it reload.
-    const std::size_t count = card.field_count;
     assert(record.text().size() <= cdf::record_max);
     cdf::Line line(out, card.most_bytes);
     line.stretch(card.opening());
@@ -144,13 +171,28 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
         if (std::string_view field = card.fields.field(record, walk, i); !field.empty())
             write_slot(line, indented, field);
     };
-    // Slots 0 and 1 laid out apart, so that the rest need no test for the
-    // indent, and are written by steps laid out in full.
-    if (card.slot_0_written)
+    // The later slots, from the first-th written on, by steps laid out in
+    // full.
+    auto write_later = [&](std::size_t first) {
+        const std::size_t count = later == any_count ? card.later_count : later;
+        cdf::count_down(count, [&](std::size_t k) { write(first + count - k, true); });
+    };
+    // Each way that slots 0 and 1 may be written laid out apart, so that
+    // the later slots have places known in advance.
+    if (card.slot_0_written) {
         write(0, true);
-    if (card.slot_1_written)
-        write(card.slot_0_written ? 1 : 0, false);
-    cdf::count_down(card.later_count, [&](std::size_t k) { write(count - k, true); });
+        if (card.slot_1_written) {
+            write(1, false);
+            write_later(2);
+        } else {
+            write_later(1);
+        }
+    } else if (card.slot_1_written) {
+        write(0, false);
+        write_later(1);
+    } else {
+        write_later(0);
+    }
 }
 
 // A line carried over into the card before, from its third character on.
@@ -170,11 +212,11 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
 // A data record's card, or a continuation line carried over. With
 // `data_lines` only a record that begins as a data line does opens a card,
 // so that a note line that begins with D stays inside its card.
-template <bool data_lines>
+template <bool data_lines, std::size_t later>
 [[gnu::always_inline]] inline void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     if (data_lines ? record.text().starts_with(cdf::data_line_start) : record.text().front() == 'D')
-        write_card(out, record, card);
+        write_card<later>(out, record, card);
     else
         write_continuation(out, record);
 }
@@ -212,12 +254,19 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     cdf::Input& input = run.open(input_name, header);
 
     run.out.write("+. Contacts.pim\n");
-    if (command->data_lines)
-        cdf::for_each_record(input, cdf::Reading::keep_first,
-            [&out = run.out, card](const cdf::Record& record) { write_record<true>(out, record, card); });
-    else
-        cdf::for_each_record(input, cdf::Reading::keep_first,
-            [&out = run.out, card](const cdf::Record& record) { write_record<false>(out, record, card); });
+    with_later_count(card.later_count, [&](auto fixed) {
+        constexpr std::size_t later = decltype(fixed)::value;
+        if (command->data_lines)
+            cdf::for_each_record(
+                input, cdf::Reading::keep_first, [&out = run.out, card](const cdf::Record& record) {
+                    write_record<true, later>(out, record, card);
+                });
+        else
+            cdf::for_each_record(
+                input, cdf::Reading::keep_first, [&out = run.out, card](const cdf::Record& record) {
+                    write_record<false, later>(out, record, card);
+                });
+    });
     return 0;
 }
 
