@@ -65,9 +65,8 @@ struct Card {
     // is shorter than a record.
     std::size_t most_bytes = 0;
     // The field numbers of the slots numbered above 0, in the order
-    // written, and how many they are.
+    // written.
     cdf::Fields fields;
-    std::size_t field_count;
     // Whether slots 0 and 1 are among them, and how many come behind:
     // slot 1 alone is written without an indent, on the card's first line
     // when it is the first; every other goes on an indented line of its
@@ -90,7 +89,7 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
     std::vector<FieldNumber> written;
     std::copy_if(
         slots.begin(), slots.end(), std::back_inserter(written), [](FieldNumber n) { return n > 0; });
-    Card card{{}, 0, 0, cdf::Fields(written), written.size(), slots[0] > 0, slots[1] > 0, 0};
+    Card card{{}, 0, 0, cdf::Fields(written), slots[0] > 0, slots[1] > 0, 0};
     card.later_count = written.size() - card.slot_0_written - card.slot_1_written;
     std::string opening = "\r\n";
     for (char c : cdf::format("%s ", delimiter))
@@ -123,7 +122,7 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
         cdf::Line line(out, card.opening_size);
         line.stretch(card.opening());
     }
-    for (std::size_t i = 0; i < card.field_count; ++i) {
+    for (std::size_t i = 0; i < card.fields.size(); ++i) {
         std::string_view field = work.field(card.fields.number(i));
         if (field.empty())
             continue;

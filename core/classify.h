@@ -41,7 +41,11 @@ public:
         *end_++ = position;
     }
     // Pushes base + i for each bit i of `mask`, lowest first.
-    void push_bits(std::uint64_t mask, std::uint32_t base) { end_ = push_bits(end_, mask, base); }
+    void push_bits(std::uint64_t mask, std::uint32_t base)
+    {
+        end_ = push_bits(end_, mask, base);
+        assert(end_ <= positions_.get() + capacity_);
+    }
     // The same at `end`, a cursor of the caller's own that starts at end()
     // and goes back with close(end), so that a loop of pushes keeps it in
     // a register; gives the cursor behind them.
