@@ -16,11 +16,13 @@ enum class Fault {
 };
 
 // Ends a run with exit status 1; `message` is written to standard error.
-// `name` is the input file's name where the fault concerns it.
+// `name` is the input file's name where the fault concerns it, `error`
+// the system's error number where the system reported the fault, else 0.
 struct Failure {
     std::string message;
     Fault fault = Fault::other;
     std::string name = {};
+    int error = 0;
 };
 
 } // namespace cdf

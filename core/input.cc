@@ -18,6 +18,7 @@ namespace cdf {
 
 Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
     : fd_(name == "-" ? STDIN_FILENO : open_for_reading(name)),
+      open_error_(fd_ < 0 ? errno : 0),
       owns_fd_(name != "-"),
       name_(name),
       kernel_(can_run(kernel) ? kernel : best_kernel()),
@@ -33,8 +34,11 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
     // Positions in the buffer are 32 bits.
     assert(record_max + block_size_ < Positions::sentinel);
     buffer_[-1] = '\n';
+    int error = open_error_;
     struct stat status;
-    if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode))) {
+    bool unstated = fd_ >= 0 && ::fstat(fd_, &status) != 0;
+    if (unstated || (fd_ >= 0 && S_ISDIR(status.st_mode))) {
+        error = unstated ? errno : EISDIR;
         if (owns_fd_)
             ::close(fd_);
         fd_ = -1;
@@ -42,7 +46,7 @@ Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
     if (fd_ < 0)
         throw Failure{
             format("\n\aError opening input file \"%s\"!\nAbnormal program termination.\n\n", name_),
-            Fault::open_input, name_};
+            Fault::open_input, name_, error};
     if (!owns_fd_) {
         use_binary_mode(fd_);
         start_ = std::max<std::int64_t>(seek(fd_, 0, SEEK_CUR), 0);
@@ -77,7 +81,7 @@ bool Input::refill()
     if (count < 0)
         throw Failure{
             format("\n\aError reading input file \"%s\"!\nAbnormal program termination.\n\n", name_),
-            Fault::read_input, name_};
+            Fault::read_input, name_, errno};
     ended_ = count == 0;
     std::size_t length = static_cast<std::size_t>(count);
     classify(kernel_, buffer_, end_ + length, index_);
@@ -153,12 +157,31 @@ int Input::next_byte()
     for (;;) {
         while (begin_ < end_) {
             char byte = buffer_[begin_++];
-            if (byte != '\r')
-                return static_cast<unsigned char>(byte);
+            if (byte == '\r') {
+                matched_behind_cr_ = 0;
+                continue;
+            }
+            follow_cr(byte);
+            return static_cast<unsigned char>(byte);
         }
         if (!refill())
             return -1;
     }
+}
+
+// Follows the bytes behind the last CR that no line feed followed, up to
+// a data line's start. Only a line with a stray CR reaches the slow reading,
+// so the fast part need not look.
+void Input::follow_cr(char byte)
+{
+    if (matched_behind_cr_ >= data_line_start.size())
+        return;
+    if (byte != data_line_start[matched_behind_cr_]) {
+        matched_behind_cr_ = data_line_start.size();
+        return;
+    }
+    if (++matched_behind_cr_ == data_line_start.size())
+        cr_line_end_ = true;
 }
 
 void Input::skip_line()
@@ -242,6 +265,8 @@ void Input::rewind()
     lines_ = 0;
     ended_ = false;
     at_start_ = true;
+    matched_behind_cr_ = data_line_start.size();
+    cr_line_end_ = false;
 }
 
 // Empties the index, for a buffer emptied but not refilled.

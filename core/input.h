@@ -93,6 +93,10 @@ public:
     void rewind();
     // Whether `fd` is open on this very input file.
     bool is_same_file_as(int fd) const;
+    // Whether a data line's start has stood right behind a CR that no line
+    // feed followed, in what was read so far: the lines of such an export
+    // end with CR alone, which the DOS convention drops, joining them.
+    bool saw_cr_line_end() const { return cr_line_end_; }
 
     // Readable bytes behind every byte of the buffers, for copies of a
     // fixed size.
@@ -128,10 +132,14 @@ private:
     std::uint32_t next_line_end();
     Step read_slowly(Reading reading);
     int next_byte();
+    void follow_cr(char byte);
     void skip_line();
     void clear_index();
 
     int fd_;
+    // The system's error number of a failed open, taken before anything
+    // else can change it.
+    int open_error_;
     bool owns_fd_;
     std::string name_;
     Kernel kernel_;
@@ -157,6 +165,10 @@ private:
     Record record_{aside_.get(), 0, 0, aside_separators_.get(), 0};
 
     std::int64_t lines_ = 0;
+    // How many bytes of a data line's start follow the last stray CR that
+    // the slow reading dropped; its size when none are being followed.
+    std::size_t matched_behind_cr_ = data_line_start.size();
+    bool cr_line_end_ = false;
     bool ended_ = false;
     bool at_start_ = true;
     // Where the input starts: standard input may be a file read from its

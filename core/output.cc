@@ -73,7 +73,7 @@ void Output::flush()
     if (failed_ || write_all(fd_, buffer_.get(), size))
         return;
     failed_ = true;
-    throw Failure{write_failure, Fault::write_output};
+    throw Failure{write_failure, Fault::write_output, "", errno};
 }
 
 void Output::close()
@@ -81,7 +81,7 @@ void Output::close()
     flush();
     if (::close(fd_) != 0 && errno != EINTR && !failed_) {
         failed_ = true;
-        throw Failure{write_failure, Fault::write_output};
+        throw Failure{write_failure, Fault::write_output, "", errno};
     }
 }
 
