@@ -129,7 +129,7 @@ void Run::list_fields(const std::string& name, const About& about)
             out.write("\n");
         } catch (const MissingField& last) {
             out.write(last.rest.substr(0, last.rest.find('\n')));
-            out.write(format("   (%s)\n", about.last_field));
+            out.write("   (the last field, which can't be taken)\n");
             return;
         }
     }

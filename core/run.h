@@ -53,8 +53,6 @@ struct About {
     // How the tool reads its records, and where in a record field 1 starts.
     Reading reading;
     std::size_t field_start;
-    // What --fields says of the last field of the line.
-    std::string_view last_field = "the last field, which can't be taken";
 };
 
 // One run of a tool: its output streams, its input and its record counter.

@@ -3,7 +3,8 @@
 python3-vobject), a vCard parser that no one here wrote, read back what
 vcardroll writes, and checks that every card's FN, N, TEL, EMAIL, CATEGORIES
 and NOTE equal the fields of the export they came from, byte for byte after
-unescaping: for the shipped examples/notes.cdf, and for a generated export
+unescaping, the note as the export means it (read here, not by vcardroll's
+rule), and that every card has a UID of its own: for the shipped examples/notes.cdf, and for a generated export
 of a few thousand contacts in every character set, as vCard 3.0 and 4.0.
 Exits 77 (skipped) where vobject is missing, but under CI (CI set)."""
 
@@ -22,9 +23,21 @@ except ImportError:
 SEPARATOR = '","'
 
 
+def note_of(lines):
+    """The note of --note last, as an export means it: from the last field
+    of the data line (lines[0]) through the continuation lines up to the
+    last line that ends with a quote, which closes the field; where no line
+    does, up to the last line that isn't blank."""
+    closing = [i for i, line in enumerate(lines) if line.endswith('"')]
+    if closing:
+        return "\n".join(lines[:closing[-1] + 1])[:-1]
+    written = [i for i, line in enumerate(lines) if line.strip(" \t")]
+    return "\n".join(lines[:(written[-1] if written else 0) + 1])
+
+
 def contacts_of(text):
-    """The contacts of an export (str, CRs already gone): (fields, last field
-    through the continuation lines) for each data line."""
+    """The contacts of an export (str, CRs already gone): (fields, note) for
+    each data line."""
     contacts = []
     for line in text.split("\n"):
         if line.startswith('D,"'):
@@ -33,12 +46,13 @@ def contacts_of(text):
             contacts[-1].append(line)
     result = []
     for lines in contacts:
-        if lines[-1] == "":  # the file's last line feed
-            lines = lines[:-1]
         fields = lines[0].split(SEPARATOR)
-        note = "\n".join([fields[-1]] + lines[1:])
-        result.append((fields, note[:-1] if note.endswith('"') else note))
+        result.append((fields, note_of([fields[-1]] + lines[1:])))
     return result
+
+
+def visible(text):
+    return bool(text.strip(" \t"))
 
 
 def structured_name(name):
@@ -60,13 +74,16 @@ def check(vcardroll, export, charset, version, name, tel, email, categories):
         args = [vcardroll, "--charset", charset, "--vcard", version, "--name", str(name), "--tel", f"{tel}:cell",
                 "--email", str(email), "--categories", str(categories), "--note", "last", f.name]
         done = subprocess.run(args, capture_output=True)
-    if done.returncode != 0 or done.stderr:
+    if done.returncode != 0 or (done.stderr and b"passed over" not in done.stderr):
         sys.exit(f"vcardroll failed ({done.returncode}): {done.stderr!r}")
     cards = list(vobject.readComponents(done.stdout.decode("utf-8")))
     contacts = contacts_of(export.decode("utf-8" if charset == "utf-8" else charset).replace("\r", ""))
-    wanted = [c for c in contacts if c[0][name - 1] or c[0][email - 1] or c[0][tel - 1]]
+    wanted = [c for c in contacts if visible(c[0][name - 1]) or visible(c[0][email - 1]) or visible(c[0][tel - 1])]
     if len(cards) != len(wanted):
         sys.exit(f"{charset} {version}: {len(cards)} cards for {len(wanted)} contacts")
+    uids = [card.uid.value for card in cards]
+    if len(set(uids)) != len(uids) or not all(uid.startswith("urn:uuid:") for uid in uids):
+        sys.exit(f"{charset} {version}: UIDs missing or repeated")
     for card, (fields, note) in zip(cards, wanted):
         got = {
             "FN": card.fn.value,
@@ -77,10 +94,10 @@ def check(vcardroll, export, charset, version, name, tel, email, categories):
             "NOTE": card.note.value if "note" in card.contents else "",
         }
         # --tel comes before --email on the command line.
-        full = fields[name - 1] or fields[tel - 1] or fields[email - 1]
+        full = next(f for f in (fields[name - 1], fields[tel - 1], fields[email - 1]) if visible(f))
         want = {
             "FN": full,
-            "N": structured_name(fields[name - 1]),
+            "N": structured_name(fields[name - 1] if visible(fields[name - 1]) else ""),
             "TEL": [fields[tel - 1]] if fields[tel - 1] else [],
             "EMAIL": [fields[email - 1]] if fields[email - 1] else [],
             "CATEGORIES": [fields[categories - 1]] if fields[categories - 1] else [],
@@ -118,12 +135,17 @@ def generated(rng, charset, count):
                       for line in (text(0, 100) for _ in range(rng.randint(1, 4)))]
         if rng.random() < 0.2:
             note_lines.insert(1, "")
+        # A line inside the note that ends with a quote of its own.
+        if rng.random() < 0.2:
+            note_lines.insert(1, 'he said "see you"')
         if rng.random() < 0.2:
             note_lines.append("Dallas TX")
         data = 'D,"' + SEPARATOR.join([str(i), name, tel, email, category, note_lines[0]])
         lines.append(data)
         lines.extend(note_lines[1:])
         lines[-1] += '"'
+        # Blank lines between contacts and behind the last, as exports have them.
+        lines.extend(rng.choice([[], [], [""], ["", " \t"]]))
     return ("\r\n".join(lines) + "\r\n").encode("utf-8" if charset == "utf-8" else charset)
 
 

@@ -96,10 +96,16 @@ std::optional<Charset> charset_named(std::string_view name)
 {
     static constexpr std::pair<std::string_view, Charset> names[] = {
         {"utf-8", Charset::utf8},
-        {"latin1", Charset::latin1},
+        {"utf8", Charset::utf8},
+        {"latin1", Charset::cp1252},
+        {"latin-1", Charset::cp1252},
+        {"iso-8859-1", Charset::cp1252},
         {"cp1252", Charset::cp1252},
+        {"windows-1252", Charset::cp1252},
         {"cp850", Charset::cp850},
+        {"ibm850", Charset::cp850},
         {"cp437", Charset::cp437},
+        {"ibm437", Charset::cp437},
     };
     for (const auto& [known, charset] : names)
         if (name == known)
@@ -115,10 +121,9 @@ bool append_utf8(std::string& out, std::string_view text, Charset charset)
         out += text;
         return true;
     }
-    const std::array<char16_t, 128>* high = charset == Charset::cp1252 ? &cp1252_high
-        : charset == Charset::cp850                                    ? &cp850_high
-        : charset == Charset::cp437                                    ? &cp437_high
-                                                                       : nullptr;
+    const std::array<char16_t, 128>& high = charset == Charset::cp1252 ? cp1252_high
+        : charset == Charset::cp850                                    ? cp850_high
+                                                                       : cp437_high;
     for (std::size_t begin = 0; begin < text.size();) {
         // ASCII, a run at a time.
         std::size_t end = begin;
@@ -128,7 +133,7 @@ bool append_utf8(std::string& out, std::string_view text, Charset charset)
         if (end == text.size())
             break;
         auto b = static_cast<unsigned char>(text[end]);
-        append_code_point(out, high == nullptr ? char32_t{b} : char32_t{(*high)[b - 0x80]});
+        append_code_point(out, high[b - 0x80]);
         begin = end + 1;
     }
     return true;

@@ -7,9 +7,11 @@
 namespace vcardroll {
 
 // The character sets an export may come in; vCards are UTF-8.
-enum class Charset { utf8, latin1, cp1252, cp850, cp437 };
+enum class Charset { utf8, cp1252, cp850, cp437 };
 
-// The character set of a --charset name, or nothing for an unknown one.
+// The character set of a --charset name in lower case, or nothing for an
+// unknown one. Latin-1 reads as cp1252, as web browsers read the label: the
+// two differ only where Latin-1 has control characters.
 std::optional<Charset> charset_named(std::string_view name);
 
 // Appends `text`, in `charset`, to `out` in UTF-8. Gives false, and

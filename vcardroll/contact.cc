@@ -6,12 +6,17 @@ namespace vcardroll {
 
 namespace {
 
+bool is_blank(std::string_view line)
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+} // namespace
+
 bool is_data_line(std::string_view line)
 {
     return line.starts_with(cdf::data_line_start);
 }
-
-} // namespace
 
 std::vector<std::string_view> Contact::fields() const
 {
@@ -25,19 +30,29 @@ std::vector<std::string_view> Contact::fields() const
     return fields;
 }
 
-std::string Contact::last_field(std::string_view on_data_line) const
+std::string Contact::note(std::string_view on_data_line) const
 {
+    // The note's lines are on_data_line and lines[1] on; the last of them
+    // is lines[last], or on_data_line for 0.
+    auto line = [&](std::size_t i) { return i == 0 ? on_data_line : std::string_view(lines[i]); };
+    std::size_t last = lines.size() - 1;
+    while (last > 0 && !line(last).ends_with('"'))
+        --last;
+    bool quoted = line(last).ends_with('"');
+    if (!quoted) {
+        last = lines.size() - 1;
+        while (last > 0 && is_blank(line(last)))
+            --last;
+    }
     std::string text(on_data_line);
-    for (std::size_t i = 1; i < lines.size(); ++i)
+    for (std::size_t i = 1; i <= last; ++i)
         text.append("\n").append(lines[i]);
-    if (text.ends_with('"'))
+    if (quoted)
         text.pop_back();
     return text;
 }
 
-// The next line whole, its pieces of a record each joined, without its
-// line feed; false at the end of the input.
-bool ContactReader::next_line(std::string& line)
+bool LineReader::next(std::string& line)
 {
     line.clear();
     bool any = false;
@@ -57,10 +72,10 @@ bool ContactReader::next_line(std::string& line)
 bool ContactReader::next(Contact& contact)
 {
     std::string line;
-    while (!ahead_ && next_line(line)) {
+    while (!ahead_ && lines_.next(line)) {
         if (is_data_line(line)) {
             ahead_ = std::move(line);
-            ahead_number_ = lines_read_;
+            ahead_number_ = lines_.number();
         }
     }
     if (!ahead_)
@@ -69,10 +84,10 @@ bool ContactReader::next(Contact& contact)
     contact.lines.clear();
     contact.lines.push_back(std::move(*ahead_));
     ahead_.reset();
-    while (next_line(line)) {
+    while (lines_.next(line)) {
         if (is_data_line(line)) {
             ahead_ = std::move(line);
-            ahead_number_ = lines_read_;
+            ahead_number_ = lines_.number();
             break;
         }
         contact.lines.push_back(line);

@@ -8,13 +8,17 @@
 namespace vcardroll {
 
 // A text value as vCard writes it: backslash, comma, semicolon and line
-// feed escaped; control characters other than the tab, which a vCard has
-// no way to hold, left out. The text is UTF-8.
+// feed escaped; control characters other than the tab, C0 and C1 (U+0080
+// to U+009F), which a vCard has no way to hold, left out. The text is UTF-8.
 std::string escaped(std::string_view text);
 
 // The text left as it is but for its control characters, for a value that
 // is no text, such as a URL.
 std::string without_controls(std::string_view text);
+
+// Whether UTF-8 text holds a character that a person can see: one that is
+// neither a control character nor a blank.
+bool has_visible_character(std::string_view text);
 
 // The structured name N of a full name, its five components escaped:
 // "Family, Given" when the name holds a comma, else the last word is the
