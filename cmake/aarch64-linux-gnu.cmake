@@ -17,6 +17,5 @@ if(CDF_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CDF_QEMU})
 endif()
 # Libraries of the target's architecture that Debian's multiarch packages
-# install (uuid-dev:arm64), static as the programs are linked.
+# install (uuid-dev:arm64).
 list(APPEND CMAKE_FIND_ROOT_PATH /)
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
