@@ -12,8 +12,25 @@ namespace {
 
 using cdf::FieldNumber;
 
-constexpr std::string_view valued_options[] = {"--name", "--tel", "--email", "--org", "--title", "--url",
+constexpr std::string_view valued_options[] = {"--name", "--given", "--family", "--additional", "--prefix",
+    "--suffix", "--tel", "--email", "--adr", "--org", "--title", "--role", "--nickname", "--bday", "--url",
     "--uid", "--categories", "--note", "--charset", "--vcard"};
+
+// The options of a single field each, and what they write.
+constexpr std::pair<std::string_view, Kind> plain_options[]
+    = {{"--org", Kind::org}, {"--title", Kind::title}, {"--role", Kind::role}, {"--nickname", Kind::nickname},
+        {"--bday", Kind::bday}, {"--url", Kind::url}, {"--categories", Kind::categories}};
+
+// The options of N's components.
+constexpr std::pair<std::string_view, NamePart> name_part_options[]
+    = {{"--family", NamePart::family}, {"--given", NamePart::given}, {"--additional", NamePart::additional},
+        {"--prefix", NamePart::prefix}, {"--suffix", NamePart::suffix}};
+
+template <class Table> auto find_option(const Table& table, std::string_view option)
+{
+    return std::find_if(
+        std::begin(table), std::end(table), [&](const auto& known) { return known.first == option; });
+}
 
 bool takes_value(std::string_view option)
 {
@@ -55,17 +72,56 @@ FieldNumber field_number(std::string_view option, std::string_view text)
     return static_cast<FieldNumber>(n);
 }
 
-// N[:TYPE], TYPE one of `types` in any letter case or, without one,
-// `fallback`.
+// The parts of a list split by commas.
+std::vector<std::string_view> split(std::string_view list)
+{
+    std::vector<std::string_view> parts;
+    for (std::size_t comma; (comma = list.find(',')) != std::string_view::npos; list.remove_prefix(comma + 1))
+        parts.push_back(list.substr(0, comma));
+    parts.push_back(list);
+    return parts;
+}
+
+// FIELDS[:TYPE[,TYPE...]], each TYPE one of `types` in any letter case, and
+// without one `fallback` where there is one. FIELDS is a field number; for
+// ADR up to five of them split by commas, 0 for a component left empty, or
+// "last".
 Chosen typed(Kind kind, std::string_view option, std::string_view value,
-    std::initializer_list<std::string_view> types, std::string_view fallback, std::string_view listed)
+    std::initializer_list<std::string_view> types, std::string_view fallback)
 {
     std::size_t colon = value.find(':');
-    std::string type
-        = colon == std::string_view::npos ? std::string(fallback) : lower(value.substr(colon + 1));
-    if (colon != std::string_view::npos && std::find(types.begin(), types.end(), type) == types.end())
-        throw UsageError{cdf::format("%s: unknown type '%s' (%s)", option, value.substr(colon + 1), listed)};
-    return {kind, field_number(option, value.substr(0, colon)), type};
+    Chosen chosen{kind, {}, {}};
+    if (colon == std::string_view::npos && !fallback.empty())
+        chosen.types.emplace_back(fallback);
+    for (std::string_view given :
+        colon == std::string_view::npos ? std::vector<std::string_view>{} : split(value.substr(colon + 1))) {
+        std::string type = lower(given);
+        if (std::find(types.begin(), types.end(), type) == types.end()) {
+            std::string listed;
+            for (auto known = types.begin(); known != types.end(); ++known)
+                listed.append(known == types.begin()     ? ""
+                              : known + 1 == types.end() ? " or "
+                                                         : ", ")
+                    .append(*known);
+            throw UsageError{cdf::format("%s: unknown type '%s' (%s)", option, given, listed)};
+        }
+        if (std::find(chosen.types.begin(), chosen.types.end(), type) == chosen.types.end())
+            chosen.types.push_back(type);
+    }
+    std::string_view fields = value.substr(0, colon);
+    if (kind != Kind::adr) {
+        chosen.fields.push_back(field_number(option, fields));
+    } else if (fields == "last") {
+        chosen.fields.push_back(last_field);
+    } else {
+        for (std::string_view number : split(fields))
+            chosen.fields.push_back(number == "0" ? FieldNumber{0} : field_number(option, number));
+        if (chosen.fields.size() > 5)
+            throw UsageError{cdf::format(
+                "%s: '%s' names more than five fields (street, locality, region, postal code, country)",
+                option, fields)};
+    }
+    return chosen;
 }
 
 // A setting that may be given once.
@@ -112,25 +168,26 @@ Settings settings_of(const std::vector<std::string_view>& words)
             value = words[++i];
         else
             throw UsageError{cdf::format("%s needs a value", option)};
-        static constexpr std::pair<std::string_view, Kind> plain[] = {{"--org", Kind::org},
-            {"--title", Kind::title}, {"--url", Kind::url}, {"--categories", Kind::categories}};
-        auto simple = std::find_if(
-            std::begin(plain), std::end(plain), [&](const auto& known) { return known.first == option; });
+        auto plain = find_option(plain_options, option);
+        auto name_part = find_option(name_part_options, option);
         if (option == "--name") {
             set_once(settings.name, option, value);
+        } else if (name_part != std::end(name_part_options)) {
+            set_once(settings.name_parts[name_part->second], option, value);
         } else if (option == "--uid") {
             set_once(settings.uid, option, value);
         } else if (option == "--tel") {
             settings.chosen.push_back(typed(Kind::tel, option, value,
-                {"cell", "home", "work", "fax", "voice"}, "voice", "cell, home, work, fax or voice"));
+                {"voice", "cell", "home", "work", "fax", "pager", "text", "video", "pref"}, "voice"));
         } else if (option == "--email") {
-            settings.chosen.push_back(
-                typed(Kind::email, option, value, {"home", "work"}, "", "home or work"));
+            settings.chosen.push_back(typed(Kind::email, option, value, {"home", "work", "pref"}, ""));
+        } else if (option == "--adr") {
+            settings.chosen.push_back(typed(Kind::adr, option, value, {"home", "work", "pref"}, ""));
         } else if (option == "--note") {
             settings.chosen.push_back(
-                {Kind::note, value == "last" ? FieldNumber{0} : field_number(option, value), ""});
-        } else if (simple != std::end(plain)) {
-            settings.chosen.push_back({simple->second, field_number(option, value), ""});
+                {Kind::note, {value == "last" ? last_field : field_number(option, value)}, {}});
+        } else if (plain != std::end(plain_options)) {
+            settings.chosen.push_back({plain->second, {field_number(option, value)}, {}});
         } else if (option == "--charset") {
             std::optional<Charset> charset = charset_named(lower(value));
             if (!charset)
@@ -143,8 +200,10 @@ Settings settings_of(const std::vector<std::string_view>& words)
             throw UsageError{cdf::format("--vcard: '%s' is no vCard version (3.0 or 4.0)", value)};
         }
     }
-    if (settings.task == Task::convert && settings.name == 0)
-        throw UsageError{"--name is required"};
+    bool named = settings.name != 0 || settings.name_parts[NamePart::family] != 0
+        || settings.name_parts[NamePart::given] != 0;
+    if (settings.task == Task::convert && !named)
+        throw UsageError{"--name, --given or --family is required"};
     if (inputs.size() != 1)
         throw UsageError{inputs.empty() ? "no input file given" : "more than one input file given"};
     settings.input = inputs.front();

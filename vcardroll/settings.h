@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,28 +10,40 @@
 
 namespace vcardroll {
 
-enum class Kind { tel, email, org, title, url, categories, note };
+enum class Kind { tel, email, adr, org, title, role, nickname, bday, url, categories, note };
 
-// A property to write, from the field `field`; 0 for --note last. `type`
-// is the type that the command line gave, in lower case, or the default.
+// The field number that stands for the last field through the continuation
+// lines, as --note last and --adr last take it. 0 stands for no field.
+inline constexpr cdf::FieldNumber last_field = -1;
+
+// A property to write, from its fields: one, or for ADR the street,
+// locality, region, postal code and country. `types` are the types that
+// the command line gave, in lower case and without repeats, or the default.
 struct Chosen {
     Kind kind;
-    cdf::FieldNumber field;
-    std::string type;
+    std::vector<cdf::FieldNumber> fields;
+    std::vector<std::string> types;
 };
 
 // What a command line asks for.
 enum class Task { convert, list_fields, help, version };
 
+// The components of N, in its order.
+enum NamePart { family, given, additional, prefix, suffix };
+
 struct Settings {
     Task task = Task::convert;
     cdf::FieldNumber name = 0;
+    // The fields of N's components by NamePart, 0 where not given.
+    std::array<cdf::FieldNumber, 5> name_parts{};
     // The field that a contact's UID is made from; 0 for its data line.
     cdf::FieldNumber uid = 0;
     std::vector<Chosen> chosen;
     Charset charset = Charset::utf8;
     bool version_4 = false;
     std::string input;
+
+    bool has_name_parts() const { return name_parts != std::array<cdf::FieldNumber, 5>{}; }
 };
 
 struct UsageError {

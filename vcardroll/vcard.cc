@@ -15,14 +15,6 @@ constexpr bool is_control(char c)
     return (byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
 bool is_continuation_byte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -102,23 +94,6 @@ bool has_visible_character(std::string_view text)
             return true;
     }
     return false;
-}
-
-std::string structured_name(std::string_view full_name)
-{
-    std::string_view family;
-    std::string_view given;
-    if (std::size_t comma = full_name.find(','); comma != std::string_view::npos) {
-        family = trimmed(full_name.substr(0, comma));
-        given = trimmed(full_name.substr(comma + 1));
-    } else {
-        std::string_view name = trimmed(full_name);
-        std::size_t blank = name.find_last_of(" \t");
-        family = blank == std::string_view::npos ? name : name.substr(blank + 1);
-        given = blank == std::string_view::npos ? std::string_view{} : trimmed(name.substr(0, blank));
-    }
-    // Family; given; additional names; prefixes; suffixes.
-    return escaped(family) + ";" + escaped(given) + ";;;";
 }
 
 void write_content_line(cdf::Output& out, std::string_view text)

@@ -20,11 +20,6 @@ std::string without_controls(std::string_view text);
 // neither a control character nor a blank.
 bool has_visible_character(std::string_view text);
 
-// The structured name N of a full name, its five components escaped:
-// "Family, Given" when the name holds a comma, else the last word is the
-// family name and the words before it the given names.
-std::string structured_name(std::string_view full_name);
-
 // Writes a content line of UTF-8 text, which holds no line feed, folded
 // where it is longer than 75 octets (a line break and a blank, never inside
 // a character), with CR LF as every line end.

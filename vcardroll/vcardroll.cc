@@ -5,19 +5,17 @@
 #include "vcardroll.h"
 
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "card.h"
 #include "charset.h"
 #include "command.h"
 #include "contact.h"
 #include "failure.h"
 #include "format.h"
 #include "settings.h"
-#include "uid.h"
 #include "utf8.h"
-#include "vcard.h"
 
 using cdf::FieldNumber;
 
@@ -95,14 +93,6 @@ std::string wording(const cdf::Failure& failure)
 
 constexpr cdf::Wording vcardroll_wording{wording, "vcardroll: out of memory\n"};
 
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    return out;
-}
-
 // Reads the whole input once before anything is written, so that a wrong
 // character set or joined lines write no card at all: every line from the
 // first data line on must be UTF-8 when the export is, and a CR alone must
@@ -124,146 +114,6 @@ void check_input(cdf::Input& input, const Settings& settings)
     }
     if (!in_contacts)
         throw cdf::Failure{"", cdf::Fault::no_data_line, settings.input};
-}
-
-// One contact's fields by number: as the export has them, and as UTF-8.
-class ContactText {
-public:
-    ContactText(const Contact& contact, const Settings& settings)
-        : contact_(contact), fields_(contact.fields()), settings_(settings)
-    {
-    }
-
-    // Field `n` as it stands in the export.
-    std::string_view raw(FieldNumber n) const
-    {
-        auto takeable = static_cast<FieldNumber>(fields_.size() - 1);
-        if (n > takeable)
-            throw cdf::Failure{cdf::format("vcardroll: %s:%i: no field %i: the data line has %i that can be "
-                                           "taken (vcardroll --fields %s)%s\n",
-                settings_.input, contact_.first_line, n, takeable, settings_.input,
-                n == takeable + 1 ? "; its last field, with the lines behind it, is --note last" : "")};
-        return fields_[static_cast<std::size_t>(n - 1)];
-    }
-
-    // Field `n` in UTF-8; 0 for the note of --note last.
-    std::string field(FieldNumber n) const
-    {
-        std::string text;
-        append_utf8(
-            text, n == 0 ? std::string_view(contact_.note(fields_.back())) : raw(n), settings_.charset);
-        return text;
-    }
-
-private:
-    const Contact& contact_;
-    std::vector<std::string_view> fields_;
-    const Settings& settings_;
-};
-
-// The content line of a property of a value that is not empty; for
-// CATEGORIES, the value is the escaped list.
-std::string content_line(const Chosen& chosen, const std::string& value, bool version_4)
-{
-    switch (chosen.kind) {
-    case Kind::tel:
-        return (version_4 ? "TEL;VALUE=text;TYPE=" + chosen.type : "TEL;TYPE=" + upper(chosen.type)) + ":"
-            + escaped(value);
-    case Kind::email:
-        if (version_4)
-            return (chosen.type.empty() ? "EMAIL" : "EMAIL;TYPE=" + chosen.type) + ":" + escaped(value);
-        return (chosen.type.empty() ? "EMAIL;TYPE=INTERNET" : "EMAIL;TYPE=INTERNET," + upper(chosen.type))
-            + ":" + escaped(value);
-    case Kind::org:
-        return "ORG:" + escaped(value);
-    case Kind::title:
-        return "TITLE:" + escaped(value);
-    case Kind::url:
-        return "URL:" + without_controls(value);
-    case Kind::note:
-        return "NOTE:" + escaped(value);
-    case Kind::categories:
-        break;
-    }
-    return "CATEGORIES:" + value;
-}
-
-// Writes the cards of a run and counts the contacts passed over.
-class CardWriter {
-public:
-    CardWriter(cdf::Output& out, const Settings& settings) : out_(out), settings_(settings) { }
-
-    void write(const Contact& contact);
-    std::int64_t passed_over() const { return passed_over_; }
-
-private:
-    std::string uid(const Contact& contact, const ContactText& text);
-
-    cdf::Output& out_;
-    const Settings& settings_;
-    std::int64_t passed_over_ = 0;
-    std::set<Uuid> uids_;
-};
-
-// The UID of a contact, made from the bytes of its --uid field or else of
-// its data line; one that this run gave already is made again with the
-// contact's line number behind a line feed, which no line holds.
-std::string CardWriter::uid(const Contact& contact, const ContactText& text)
-{
-    std::string name(settings_.uid != 0 ? text.raw(settings_.uid) : std::string_view(contact.lines.front()));
-    Uuid uuid = name_based_uuid(uid_namespace, name);
-    if (!uids_.insert(uuid).second) {
-        uuid = name_based_uuid(uid_namespace, name + cdf::format("\n%i", contact.first_line));
-        uids_.insert(uuid);
-    }
-    return "UID:urn:uuid:" + uuid_text(uuid);
-}
-
-void CardWriter::write(const Contact& contact)
-{
-    ContactText text(contact, settings_);
-    std::string name = text.field(settings_.name);
-    std::vector<std::string> values;
-    std::string categories;
-    std::string fallback_name;
-    std::string organisation;
-    for (const Chosen& chosen : settings_.chosen) {
-        values.push_back(text.field(chosen.field));
-        const std::string& value = values.back();
-        if (chosen.kind == Kind::categories && !value.empty())
-            categories.append(categories.empty() ? "" : ",").append(escaped(value));
-        if ((chosen.kind == Kind::email || chosen.kind == Kind::tel) && fallback_name.empty()
-            && has_visible_character(value))
-            fallback_name = value;
-        if (chosen.kind == Kind::org && organisation.empty() && has_visible_character(value))
-            organisation = value;
-    }
-    std::string uid_line = uid(contact, text);
-    // A vCard must have an FN, and one that a person can read.
-    std::string full_name = has_visible_character(name) ? name
-        : !fallback_name.empty()                        ? fallback_name
-                                                        : organisation;
-    if (full_name.empty()) {
-        ++passed_over_;
-        return;
-    }
-    write_content_line(out_, "BEGIN:VCARD");
-    write_content_line(out_, settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
-    write_content_line(out_, "FN:" + escaped(full_name));
-    write_content_line(out_, "N:" + structured_name(has_visible_character(name) ? name : ""));
-    write_content_line(out_, uid_line);
-    bool categories_written = false;
-    for (std::size_t i = 0; i < settings_.chosen.size(); ++i) {
-        const Chosen& chosen = settings_.chosen[i];
-        if (chosen.kind == Kind::categories) {
-            if (!categories_written && !categories.empty())
-                write_content_line(out_, content_line(chosen, categories, settings_.version_4));
-            categories_written = true;
-        } else if (!values[i].empty()) {
-            write_content_line(out_, content_line(chosen, values[i], settings_.version_4));
-        }
-    }
-    write_content_line(out_, "END:VCARD");
 }
 
 // Lists the fields of the first data line in UTF-8, numbered as the options
@@ -319,9 +169,13 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
     CardWriter cards(run.out, settings);
     while (reader.next(contact))
         cards.write(contact);
-    if (std::int64_t count = cards.passed_over(); count > 0)
+    if (std::int64_t count = cards.contacts_passed_over(); count > 0)
         run.note(cdf::format("vcardroll: %i contact%s passed over (no name, e-mail, phone or organisation)\n",
             count, count == 1 ? "" : "s"));
+    if (std::int64_t count = cards.birthdays_passed_over(); count > 0)
+        run.note(
+            cdf::format("vcardroll: %i birthday%s passed over (no date: YYYY-MM-DD, YYYYMMDD or --MMDD)\n",
+                count, count == 1 ? "" : "s"));
     return 0;
 }
 

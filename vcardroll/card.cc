@@ -1,0 +1,287 @@
+#include "card.h"
+
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "format.h"
+#include "name.h"
+#include "vcard.h"
+
+using cdf::FieldNumber;
+
+namespace vcardroll {
+
+namespace {
+
+// One contact's fields by number: as the export has them, and as UTF-8.
+class ContactText {
+public:
+    ContactText(const Contact& contact, const Settings& settings)
+        : contact_(contact), fields_(contact.fields()), settings_(settings)
+    {
+    }
+
+    // Field `n` as it stands in the export.
+    std::string_view raw(FieldNumber n) const
+    {
+        auto takeable = static_cast<FieldNumber>(fields_.size() - 1);
+        if (n > takeable)
+            throw cdf::Failure{cdf::format("vcardroll: %s:%i: no field %i: the data line has %i that can be "
+                                           "taken (vcardroll --fields %s)%s\n",
+                settings_.input, contact_.first_line, n, takeable, settings_.input,
+                n == takeable + 1 ? "; its last field, with the lines behind it, is --note last" : "")};
+        return fields_[static_cast<std::size_t>(n - 1)];
+    }
+
+    // Field `n` in UTF-8: last_field for the last field through the
+    // continuation lines, 0 for none.
+    std::string field(FieldNumber n) const
+    {
+        std::string text;
+        if (n == last_field)
+            append_utf8(text, contact_.note(fields_.back()), settings_.charset);
+        else if (n != 0)
+            append_utf8(text, raw(n), settings_.charset);
+        return text;
+    }
+
+private:
+    const Contact& contact_;
+    std::vector<std::string_view> fields_;
+    const Settings& settings_;
+};
+
+std::string upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return out;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+// The addresses of an e-mail field: its parts split by commas and
+// semicolons outside quotes and angle brackets; of a part with an address
+// in angle brackets, that address alone, its display name left out; of any
+// other, each word.
+std::vector<std::string> email_addresses(std::string_view field)
+{
+    std::vector<std::string> addresses;
+    auto take = [&](std::string_view part) {
+        std::size_t open = part.find('<');
+        std::size_t close = part.find('>', open);
+        if (open != std::string_view::npos && close != std::string_view::npos) {
+            if (std::string_view address = trimmed(part.substr(open + 1, close - open - 1)); !address.empty())
+                addresses.emplace_back(address);
+            return;
+        }
+        for (std::size_t begin; (begin = part.find_first_not_of(" \t")) != std::string_view::npos;) {
+            part.remove_prefix(begin);
+            std::size_t end = std::min(part.find_first_of(" \t"), part.size());
+            addresses.emplace_back(part.substr(0, end));
+            part.remove_prefix(end);
+        }
+    };
+    char closing = 0;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (closing != 0)
+            closing = c == closing ? 0 : closing;
+        else if (c == '"' || c == '<')
+            closing = c == '"' ? '"' : '>';
+        else if (c == ',' || c == ';') {
+            take(field.substr(begin, i - begin));
+            begin = i + 1;
+        }
+    }
+    take(field.substr(begin));
+    return addresses;
+}
+
+bool is_digits(std::string_view text)
+{
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether a birthday is a date in a form that both vCard versions take:
+// YYYY-MM-DD, YYYYMMDD or --MMDD.
+bool is_date(std::string_view text)
+{
+    std::string digits;
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-')
+        digits = std::string(text.substr(0, 4)).append(text.substr(5, 2)).append(text.substr(8, 2));
+    else if (text.size() == 8)
+        digits = text;
+    else if (text.size() == 6 && text.starts_with("--"))
+        digits = "0000" + std::string(text.substr(2));
+    if (digits.size() != 8 || !is_digits(digits))
+        return false;
+    int month = (digits[4] - '0') * 10 + (digits[5] - '0');
+    int day = (digits[6] - '0') * 10 + (digits[7] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The parameters of a property's types: as vCard 3.0 writes them, TYPE
+// with every type in upper case behind `first` where there is one; as 4.0
+// writes them, TYPE in lower case and PREF=1 for pref.
+std::string parameters(const std::vector<std::string>& types, bool version_4, std::string_view first = "")
+{
+    std::string listed(first);
+    bool pref = false;
+    for (const std::string& type : types) {
+        if (version_4 && type == "pref")
+            pref = true;
+        else
+            listed.append(listed.empty() ? "" : ",").append(version_4 ? type : upper(type));
+    }
+    return (listed.empty() ? "" : ";TYPE=" + listed) + (pref ? ";PREF=1" : "");
+}
+
+// The content line of a property with a value that is not empty; for
+// CATEGORIES and ADR, the value is escaped already.
+std::string content_line(const Chosen& chosen, const std::string& value, bool version_4)
+{
+    switch (chosen.kind) {
+    case Kind::tel:
+        return std::string(version_4 ? "TEL;VALUE=text" : "TEL") + parameters(chosen.types, version_4) + ":"
+            + escaped(value);
+    case Kind::email:
+        return "EMAIL" + parameters(chosen.types, version_4, version_4 ? "" : "INTERNET") + ":"
+            + escaped(value);
+    case Kind::adr:
+        return "ADR" + parameters(chosen.types, version_4) + ":" + value;
+    case Kind::org:
+        return "ORG:" + escaped(value);
+    case Kind::title:
+        return "TITLE:" + escaped(value);
+    case Kind::role:
+        return "ROLE:" + escaped(value);
+    case Kind::nickname:
+        return "NICKNAME:" + escaped(value);
+    case Kind::bday:
+        return "BDAY:" + value;
+    case Kind::url:
+        return "URL:" + without_controls(value);
+    case Kind::note:
+        return "NOTE:" + escaped(value);
+    case Kind::categories:
+        break;
+    }
+    return "CATEGORIES:" + value;
+}
+
+// The value of an ADR of its fields, or "" when all its components are
+// empty: one field alone is the whole address, in the street component;
+// else they are the street, locality, region, postal code and country.
+std::string address(const Chosen& chosen, const ContactText& text)
+{
+    // PO box; extended address; street; locality; region; postal code;
+    // country.
+    std::string value = ";;";
+    bool any = false;
+    for (std::size_t i = 0; i < 5; ++i) {
+        std::string component = i < chosen.fields.size() ? text.field(chosen.fields[i]) : "";
+        any = any || has_visible_character(component);
+        value.append(i == 0 ? "" : ";").append(escaped(component));
+    }
+    return any ? value : "";
+}
+
+} // namespace
+
+// The UID of a contact, made from the bytes of `name`; one that this run
+// gave already is made again with the contact's line number behind a line
+// feed, which no line holds.
+std::string CardWriter::uid(const Contact& contact, std::string_view name)
+{
+    Uuid uuid = name_based_uuid(uid_namespace, name);
+    if (!uids_.insert(uuid).second) {
+        uuid = name_based_uuid(uid_namespace, std::string(name) + cdf::format("\n%i", contact.first_line));
+        uids_.insert(uuid);
+    }
+    return "UID:urn:uuid:" + uuid_text(uuid);
+}
+
+void CardWriter::write(const Contact& contact)
+{
+    ContactText text(contact, settings_);
+    std::string name = text.field(settings_.name);
+    NameParts parts;
+    if (settings_.has_name_parts()) {
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            parts[i] = text.field(settings_.name_parts[i]);
+        if (!has_visible_character(name))
+            name = full_name(parts);
+    } else if (has_visible_character(name)) {
+        parts = name_parts(name);
+    }
+    // Each property's values: the addresses of an e-mail field, else one.
+    std::vector<std::vector<std::string>> values;
+    std::string categories;
+    std::string fallback_name;
+    std::string organisation;
+    std::int64_t birthdays_left_out = 0;
+    for (const Chosen& chosen : settings_.chosen) {
+        std::vector<std::string>& these = values.emplace_back();
+        if (chosen.kind == Kind::adr)
+            these.push_back(address(chosen, text));
+        else if (chosen.kind == Kind::email)
+            these = email_addresses(text.field(chosen.fields.front()));
+        else
+            these.push_back(text.field(chosen.fields.front()));
+        if (chosen.kind == Kind::bday && !these.front().empty() && !is_date(these.front())) {
+            these.front().clear();
+            ++birthdays_left_out;
+        }
+        for (const std::string& value : these) {
+            if (chosen.kind == Kind::categories && !value.empty())
+                categories.append(categories.empty() ? "" : ",").append(escaped(value));
+            if ((chosen.kind == Kind::email || chosen.kind == Kind::tel) && fallback_name.empty()
+                && has_visible_character(value))
+                fallback_name = value;
+            if (chosen.kind == Kind::org && organisation.empty() && has_visible_character(value))
+                organisation = value;
+        }
+    }
+    std::string uid_line = uid(
+        contact, settings_.uid != 0 ? text.raw(settings_.uid) : std::string_view(contact.lines.front()));
+    // A vCard must have an FN, and one that a person can read.
+    std::string full = has_visible_character(name) ? name
+        : !fallback_name.empty()                   ? fallback_name
+                                                   : organisation;
+    if (full.empty()) {
+        ++contacts_passed_over_;
+        return;
+    }
+    birthdays_passed_over_ += birthdays_left_out;
+    write_content_line(out_, "BEGIN:VCARD");
+    write_content_line(out_, settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
+    write_content_line(out_, "FN:" + escaped(full));
+    write_content_line(out_, "N:" + structured_name(parts));
+    write_content_line(out_, uid_line);
+    bool categories_written = false;
+    for (std::size_t i = 0; i < settings_.chosen.size(); ++i) {
+        const Chosen& chosen = settings_.chosen[i];
+        if (chosen.kind == Kind::categories) {
+            if (!categories_written && !categories.empty())
+                write_content_line(out_, content_line(chosen, categories, settings_.version_4));
+            categories_written = true;
+            continue;
+        }
+        for (const std::string& value : values[i])
+            if (!value.empty())
+                write_content_line(out_, content_line(chosen, value, settings_.version_4));
+    }
+    write_content_line(out_, "END:VCARD");
+}
+
+} // namespace vcardroll

@@ -1,0 +1,109 @@
+#include "name.h"
+
+#include "settings.h"
+#include "vcard.h"
+
+namespace vcardroll {
+
+namespace {
+
+constexpr std::string_view ideographic_space = "\u3000";
+
+std::string_view trimmed(std::string_view text)
+{
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+// The first code point of well-formed UTF-8 text, or 0 for none.
+char32_t first_code_point(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    char32_t lead = byte(0);
+    std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (text.size() < size)
+        return lead;
+    char32_t c = size == 1 ? lead : lead & (0x7F >> size);
+    for (std::size_t i = 1; i < size; ++i)
+        c = c << 6 | (byte(i) & 0x3F);
+    return c;
+}
+
+std::string joined(std::initializer_list<std::string_view> words)
+{
+    std::string text;
+    for (std::string_view word : words)
+        if (!word.empty())
+            text.append(text.empty() ? "" : " ").append(word);
+    return text;
+}
+
+} // namespace
+
+bool puts_family_first(std::string_view name)
+{
+    std::string_view text = trimmed(name);
+    while (text.starts_with(ideographic_space))
+        text.remove_prefix(ideographic_space.size());
+    char32_t c = first_code_point(text);
+    // The blocks of Hangul Jamo, the CJK radicals, symbols (such as 々),
+    // Hiragana, Katakana and Hangul, the unified and compatibility
+    // ideographs with their extensions, and the halfwidth forms.
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3005 && c <= 0x3007)
+        || (c >= 0x3021 && c <= 0x3029) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3130 && c <= 0x318F)
+        || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF)
+        || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0xFF66 && c <= 0xFFDC) || (c >= 0x20000 && c <= 0x3134F);
+}
+
+NameParts name_parts(std::string_view full_name)
+{
+    NameParts parts;
+    if (std::size_t comma = full_name.find(','); comma != std::string_view::npos) {
+        parts[NamePart::family] = trimmed(full_name.substr(0, comma));
+        parts[NamePart::given] = trimmed(full_name.substr(comma + 1));
+        return parts;
+    }
+    std::string spaced;
+    for (std::size_t i = 0; i < full_name.size();) {
+        bool wide = full_name.substr(i).starts_with(ideographic_space);
+        spaced += wide ? ' ' : full_name[i];
+        i += wide ? ideographic_space.size() : 1;
+    }
+    std::string_view name = trimmed(spaced);
+    bool family_first = puts_family_first(name);
+    std::size_t blank = family_first ? name.find_first_of(" \t") : name.find_last_of(" \t");
+    if (blank == std::string_view::npos) {
+        parts[NamePart::family] = name;
+    } else if (family_first) {
+        parts[NamePart::family] = name.substr(0, blank);
+        parts[NamePart::given] = trimmed(name.substr(blank + 1));
+    } else {
+        parts[NamePart::family] = name.substr(blank + 1);
+        parts[NamePart::given] = trimmed(name.substr(0, blank));
+    }
+    return parts;
+}
+
+std::string structured_name(const NameParts& parts)
+{
+    std::string value = escaped(parts.front());
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        value.append(";").append(escaped(parts[i]));
+    return value;
+}
+
+std::string full_name(const NameParts& parts)
+{
+    const std::string& family = parts[NamePart::family];
+    const std::string& given = parts[NamePart::given];
+    bool family_first = puts_family_first(family.empty() ? given : family);
+    return joined({parts[NamePart::prefix], family_first ? family : given, family_first ? given : "",
+        parts[NamePart::additional], family_first ? "" : family, parts[NamePart::suffix]});
+}
+
+} // namespace vcardroll

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vcardroll {
+
+// N's components, in its order: family names, given names, additional
+// names, prefixes, suffixes.
+using NameParts = std::array<std::string, 5>;
+
+// Whether a name in UTF-8 is written in a script that puts the family name
+// first, Han, Hiragana, Katakana or Hangul, as its first character tells.
+bool puts_family_first(std::string_view name);
+
+// N's components of a full name: "Family, Given" when it holds a comma;
+// else a name that puts the family name first takes its first word as the
+// family name and the rest as the given names, and any other its last word
+// as the family name and the words before it as the given names. Words are
+// split by blanks, tabs and ideographic spaces.
+NameParts name_parts(std::string_view full_name);
+
+// The value of N: its components escaped, split by semicolons.
+std::string structured_name(const NameParts& parts);
+
+// The full name of N's components, split by blanks: prefixes, given,
+// additional and family names, and suffixes; the family name first for a
+// name that puts it first.
+std::string full_name(const NameParts& parts);
+
+} // namespace vcardroll
