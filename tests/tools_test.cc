@@ -81,7 +81,7 @@ std::vector<Tool> tools()
         {"dialroll", dialroll_main, {"2", "3"}, "*** This is DIALROLL", dos_out_of_memory},
         {"cardroll", cardroll_main, {"+p", "2", "3"}, "*** This is CARDROLL", dos_out_of_memory},
         {"vcardroll", vcardroll_main, {"--name", "2", "--tel", "3", "--email", "4", "--note", "last"},
-            "vcardroll: --name is required", vcardroll_out_of_memory},
+            "vcardroll: --name, --given or --family is required", vcardroll_out_of_memory},
     };
 }
 

@@ -1,15 +1,21 @@
 #!/usr/bin/python3
-"""vcard_roundtrip.py VCARDROLL NOTES_CDF: has vobject (Debian's
+"""vcard_roundtrip.py VCARDROLL NOTES_CDF ADDRESSES_CDF: has vobject (Debian's
 python3-vobject), a vCard parser that no one here wrote, read back what
-vcardroll writes, and checks that every card's FN, N, TEL, EMAIL, CATEGORIES
-and NOTE equal the fields of the export they came from, byte for byte after
-unescaping, the note as the export means it (read here, not by vcardroll's
-rule), and that every card has a UID of its own: for the shipped examples/notes.cdf, and for a generated export
-of a few thousand contacts in every character set, as vCard 3.0 and 4.0.
-Exits 77 (skipped) where vobject is missing, but under CI (CI set)."""
+vcardroll writes, and checks that every card's values equal the fields of
+the export they came from, byte for byte after unescaping, each read here
+by the export's rules, not vcardroll's: FN, N, TEL, EMAIL, CATEGORIES and
+the note through its lines for the shipped examples/notes.cdf and a
+generated export of a few thousand contacts in every character set; N's
+five parts, ADR's components, every address of an e-mail field, the types,
+NICKNAME, ROLE and BDAY for a generated export that has them all and for
+examples/addresses.cdf; and that every card has a UID of its own. Each as
+vCard 3.0 and 4.0. Exits 77 (skipped) where vobject is missing, but under
+CI (CI set)."""
 
 import os
 import random
+import re
+import unicodedata
 import subprocess
 import sys
 import tempfile
@@ -56,11 +62,16 @@ def visible(text):
 
 
 def structured_name(name):
-    """The family and the given names, by vcardroll's rule."""
+    """The family and the given names: "Family, Given" with a comma; else
+    the first word is the family name in a name written in Han, Hiragana,
+    Katakana or Hangul, the last word in any other."""
     if "," in name:
         family, _, given = name.partition(",")
         return family.strip(" \t"), given.strip(" \t")
-    words = name.strip(" \t")
+    words = name.replace("\u3000", " ").strip(" \t")
+    if family_first(words):
+        blank = min((i for i in (words.find(" "), words.find("\t")) if i >= 0), default=-1)
+        return (words, "") if blank < 0 else (words[:blank], words[blank + 1:].strip(" \t"))
     blank = max(words.rfind(" "), words.rfind("\t"))
     if blank < 0:
         return words, ""
@@ -121,8 +132,9 @@ def generated(rng, charset, count):
 
     def text(low, high, chars=pool):
         value = "".join(rng.choice(chars) for _ in range(rng.randint(low, high)))
-        # A field holds no separator and doesn't end with a quote.
-        return value.replace(SEPARATOR, ",").rstrip('"')
+        # A field holds no separator, and none made with the quote that
+        # closes the line or with the separator behind it.
+        return value.replace(SEPARATOR, ",").rstrip('",')
 
     lines = ["X export header", "D note line before the first contact"]
     for i in range(count):
@@ -149,8 +161,137 @@ def generated(rng, charset, count):
     return ("\r\n".join(lines) + "\r\n").encode("utf-8" if charset == "utf-8" else charset)
 
 
+def family_first(name):
+    """Whether a name is written in Han, Hiragana, Katakana or Hangul, by its
+    first character, as Unicode names it."""
+    name = name.strip(" \t\u3000")
+    return bool(name) and unicodedata.name(name[0], "").startswith(("CJK", "HIRAGANA", "KATAKANA", "HANGUL"))
+
+
+def address_field(rng):
+    """An e-mail field of one to three addresses, split as exports split
+    them, one of them perhaps with a display name in front."""
+    addresses = [f"{rng.choice(['anna', 'b.m', 'x_y'])}{rng.randint(0, 999)}@example.com"
+                 for _ in range(rng.randint(1, 3))]
+    shown = list(addresses)
+    if rng.random() < 0.3:
+        shown[0] = f"Anna Meyer <{addresses[0]}>"
+    return rng.choice([", ", ",", ";", " ; ", " ", "\t"]).join(shown), addresses
+
+
+PARTS_ARGS = ["--family", "2", "--given", "3", "--additional", "4", "--prefix", "5", "--suffix", "6",
+              "--adr", "7,8,9,10,11:home", "--email", "12:work,pref", "--tel", "13:cell,pref", "--nickname", "14",
+              "--role", "15", "--bday", "16", "--note", "last"]
+
+
+def generated_with_parts(rng, count):
+    """An export whose contacts carry N's parts, an address in five fields,
+    several e-mail addresses in one field, a nickname, a role and a
+    birthday; with what each contact's card must hold."""
+    letters = LETTERS + WIDE
+
+    def text(low, high, chars=letters + SPECIAL):
+        # No separator, and none made with the quote that closes the line.
+        value = "".join(rng.choice(chars) for _ in range(rng.randint(low, high))).replace(SEPARATOR, ",")
+        return value.rstrip('",')
+
+    lines, wanted = ["X export header"], []
+    for i in range(count):
+        parts = [text(1, 10, letters), text(1, 10, letters), rng.choice(["", text(1, 8, letters)]),
+                 rng.choice(["", "Dr.", "Prof."]), rng.choice(["", "Jr.", "PhD"])]
+        adr = [text(0, 20), text(0, 12), text(0, 8), text(0, 6, "0123456789"), rng.choice(["", "Germany"])]
+        emails, addresses = address_field(rng)
+        tel = rng.choice(["+49 171/" + str(rng.randint(1000, 99999)), ""])
+        nickname, role = text(0, 10), text(0, 10)
+        bday = rng.choice(["1980-04-23", "19750101", "--1224", ""])
+        note = text(0, 40)
+        lines.append('D,"' + SEPARATOR.join([str(i)] + parts + adr + [emails, tel, nickname, role, bday, note]) + '"')
+        family, given, additional, prefix, suffix = parts
+        order = ([prefix, family, given, additional, suffix] if family_first(family)
+                 else [prefix, given, additional, family, suffix])
+        wanted.append({
+            "FN": " ".join(p for p in order if p),
+            "N": parts,
+            "ADR": [["", ""] + adr] if any(c.strip(" \t") for c in adr) else [],
+            "EMAIL": addresses,
+            "TEL": [tel] if tel else [],
+            "NICKNAME": nickname, "ROLE": role, "BDAY": bday, "NOTE": note,
+        })
+    return ("\r\n".join(lines) + "\r\n").encode("utf-8"), wanted
+
+
+def check_parts(vcardroll, version):
+    export, wanted = generated_with_parts(random.Random(f"parts {version}"), 2000)
+    with tempfile.NamedTemporaryFile(suffix=".cdf") as f:
+        f.write(export)
+        f.flush()
+        done = subprocess.run([vcardroll, "--vcard", version] + PARTS_ARGS + [f.name], capture_output=True)
+    if done.returncode != 0 or done.stderr:
+        sys.exit(f"vcardroll failed ({done.returncode}): {done.stderr!r}")
+    cards = list(vobject.readComponents(done.stdout.decode("utf-8")))
+    if len(cards) != len(wanted):
+        sys.exit(f"parts {version}: {len(cards)} cards for {len(wanted)} contacts")
+
+    def types(line):
+        given = [t.lower() for t in line.params.get("TYPE", [])]
+        return given + (["pref"] if line.params.get("PREF") == ["1"] else [])
+
+    def text(card, name):
+        return card.contents[name][0].value if name in card.contents else ""
+
+    for card, want in zip(cards, wanted):
+        n = card.n.value
+        adrs = card.contents.get("adr", [])
+        got = {
+            "FN": card.fn.value,
+            "N": [n.family, n.given, n.additional, n.prefix, n.suffix],
+            "ADR": [[a.value.box, a.value.extended, a.value.street, a.value.city, a.value.region, a.value.code,
+                     a.value.country] for a in adrs],
+            "EMAIL": [e.value for e in card.contents.get("email", [])],
+            "TEL": [t.value for t in card.contents.get("tel", [])],
+            "NICKNAME": text(card, "nickname"), "ROLE": text(card, "role"), "BDAY": text(card, "bday"),
+            "NOTE": text(card, "note"),
+        }
+        if got != want:
+            sys.exit(f"parts {version}: card {got!r}\n  for contact {want!r}")
+        wanted_types = ([["home"]] * len(adrs) + [["work", "pref"] if version == "4.0" else ["internet", "work", "pref"]]
+                        * len(want["EMAIL"]) + [["cell", "pref"]] * len(want["TEL"]))
+        got_types = ([types(a) for a in adrs] + [types(e) for e in card.contents.get("email", [])]
+                     + [types(t) for t in card.contents.get("tel", [])])
+        if got_types != wanted_types:
+            sys.exit(f"parts {version}: types {got_types} for {wanted_types}")
+    return len(cards)
+
+
+# The README's command for examples/addresses.cdf.
+ADDRESSES_ARGS = ["--family", "2", "--given", "3", "--adr", "4,5,6,7,8:home", "--email", "9", "--tel", "10:cell,pref",
+                  "--note", "last"]
+
+
+def check_addresses(vcardroll, path, version):
+    """The example of name parts, an address in five fields and several
+    e-mail addresses in one field, each read back as the export has it."""
+    done = subprocess.run([vcardroll, "--vcard", version] + ADDRESSES_ARGS + [path], capture_output=True, check=True)
+    cards = list(vobject.readComponents(done.stdout.decode("utf-8")))
+    with open(path, encoding="utf-8") as f:
+        contacts = [line[3:].rstrip("\r\n").split(SEPARATOR) for line in f]
+    if len(cards) != len(contacts):
+        sys.exit(f"addresses {version}: {len(cards)} cards for {len(contacts)} contacts")
+    for card, fields in zip(cards, contacts):
+        n = card.n.value
+        adr = [[a.value.street, a.value.city, a.value.region, a.value.code, a.value.country]
+               for a in card.contents.get("adr", [])]
+        emails = re.sub(r"[^,;<]*<([^>]*)>", r"\1", fields[8])
+        want = ([fields[1], fields[2]], [fields[3:8]] if any(fields[3:8]) else [],
+                [e for e in re.split(r"[,;\s]+", emails) if e])
+        got = ([n.family, n.given], adr, [e.value for e in card.contents.get("email", [])])
+        if got != want:
+            sys.exit(f"addresses {version}: card {got!r}\n  for contact {want!r}")
+    return len(cards)
+
+
 def main():
-    vcardroll, notes = sys.argv[1:3]
+    vcardroll, notes, addresses = sys.argv[1:4]
     with open(notes, "rb") as f:
         example = f.read()
     cards = 0
@@ -159,6 +300,8 @@ def main():
         for charset in ("utf-8", "latin1", "cp1252", "cp850", "cp437"):
             export = generated(random.Random(f"{charset} {version}"), charset, 3000)
             cards += check(vcardroll, export, charset, version, 2, 3, 4, 5)
+        cards += check_parts(vcardroll, version)
+        cards += check_addresses(vcardroll, addresses, version)
     print(f"vcard_roundtrip: {cards} cards read back as they were exported")
 
 

@@ -69,25 +69,28 @@ std::string_view trimmed(std::string_view text)
 }
 
 // The addresses of an e-mail field: its parts split by commas and
-// semicolons outside quotes and angle brackets; of a part with an address
-// in angle brackets, that address alone, its display name left out; of any
-// other, each word.
+// semicolons outside quotes and angle brackets, and each part by blanks;
+// an address in angle brackets is taken from them, and the display name
+// before it left out.
 std::vector<std::string> email_addresses(std::string_view field)
 {
     std::vector<std::string> addresses;
     auto take = [&](std::string_view part) {
-        std::size_t open = part.find('<');
-        std::size_t close = part.find('>', open);
-        if (open != std::string_view::npos && close != std::string_view::npos) {
+        for (;;) {
+            std::size_t open = part.find('<');
+            std::size_t close = part.find('>', open);
+            std::string_view words = close == std::string_view::npos ? part : std::string_view{};
+            for (std::size_t begin; (begin = words.find_first_not_of(" \t")) != std::string_view::npos;) {
+                words.remove_prefix(begin);
+                std::size_t end = std::min(words.find_first_of(" \t"), words.size());
+                addresses.emplace_back(words.substr(0, end));
+                words.remove_prefix(end);
+            }
+            if (close == std::string_view::npos)
+                return;
             if (std::string_view address = trimmed(part.substr(open + 1, close - open - 1)); !address.empty())
                 addresses.emplace_back(address);
-            return;
-        }
-        for (std::size_t begin; (begin = part.find_first_not_of(" \t")) != std::string_view::npos;) {
-            part.remove_prefix(begin);
-            std::size_t end = std::min(part.find_first_of(" \t"), part.size());
-            addresses.emplace_back(part.substr(0, end));
-            part.remove_prefix(end);
+            part.remove_prefix(close + 1);
         }
     };
     char closing = 0;
