@@ -23,7 +23,7 @@ using cdf::FieldNumber;
 namespace {
 
 constexpr std::string_view help_text
-    = "Usage: cardroll [-d] INPUT.CDF DELIMITER F1 [F2 ...] > Contacts.pim\n"
+    = "Usage: cardroll [-d] [-o FILE] INPUT.CDF DELIMITER F1 [F2 ...] > Contacts.pim\n"
       "       cardroll --fields INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into a PIM contacts file: a card for every line\n"
@@ -33,8 +33,12 @@ constexpr std::string_view help_text
       "  -d, --data-lines  open a card only at a data line, one that begins with\n"
       "             D,\" (the letter D, a comma and a quote), so that a note line\n"
       "             that begins with D, such as Dallas TX\", stays in its card\n"
+      "  -o FILE, --output FILE\n"
+      "             write to FILE instead of standard output; FILE is replaced\n"
+      "             only when the run succeeds, and else left as it was\n"
       "  --fields   list the fields of the first data line, numbered as cardroll\n"
       "             numbers them\n"
+      "  -h, --help this help; --version, the version\n"
       "  --         end the options\n"
       "  INPUT.CDF  the CDF file to read, - for standard input\n"
       "  DELIMITER  opens every card, usually \"+p\"; if it begins with digits, that\n"
@@ -236,6 +240,7 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
         return run.answer(*command,
             {"CARDROLL", help_text, "contacts.cdf +p 2 3 4 6 > Contacts.pim", cdf::Reading::keep_first,
                 data_start});
+    run.output_to(command->output);
     const auto& operands = command->operands;
     std::string input_name = operands[0];
     std::vector<FieldNumber> slot_numbers;

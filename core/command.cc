@@ -35,6 +35,10 @@ std::optional<Command> parse_command(int argc, char* argv[])
             break;
         if (option == "-d" || option == "--data-lines")
             command.data_lines = true;
+        else if ((option == "-o" || option == "--output") && i + 1 < argc)
+            command.output = argv[++i];
+        else if (option.starts_with("--output="))
+            command.output = argv[i] + std::string_view("--output=").size();
         else
             return std::nullopt;
     }

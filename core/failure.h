@@ -8,6 +8,7 @@ namespace cdf {
 enum class Fault {
     other,
     open_input,
+    open_output,
     read_input,
     output_is_input,
     error_is_input,

@@ -80,24 +80,35 @@ void reserve_standard_streams()
     }
 }
 
-int open_for_reading(const std::string& name)
+std::wstring wide_argument(const std::string& name)
 {
     // The program's ANSI arguments have lost what lies outside the code
     // page; the wide command line has it, argument for argument.
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    int fd = -1;
-    bool found = false;
+    std::wstring found;
+    bool argument = false;
     if (wide != nullptr && count == __argc) {
-        for (int i = 0; i < count && !found; ++i) {
+        for (int i = 0; i < count && !argument; ++i) {
             if (name == __argv[i]) {
-                fd = _wopen(wide[i], _O_RDONLY | _O_BINARY);
-                found = true;
+                found = wide[i];
+                argument = true;
             }
         }
     }
     LocalFree(wide);
-    return found ? fd : _open(name.c_str(), _O_RDONLY | _O_BINARY);
+    if (!argument) {
+        int size = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
+        found.resize(static_cast<std::size_t>(std::max(size, 1)));
+        MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, found.data(), size);
+        found.resize(found.size() - 1);
+    }
+    return found;
+}
+
+int open_for_reading(const std::string& name)
+{
+    return _wopen(wide_argument(name).c_str(), _O_RDONLY | _O_BINARY);
 }
 
 std::int64_t seek(int fd, std::int64_t offset, int whence)

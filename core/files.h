@@ -10,6 +10,13 @@ namespace cdf {
 // gives false when the write fails.
 bool write_all(int fd, const char* data, std::size_t size);
 
+#ifdef _WIN32
+// The wide form of a name from the command line, which holds what the
+// program's ANSI arguments have lost outside the code page; a name that is
+// no argument is converted from the ANSI code page.
+std::wstring wide_argument(const std::string& name);
+#endif
+
 // lseek with 64-bit offsets everywhere; gives -1 when the file can't seek.
 std::int64_t seek(int fd, std::int64_t offset, int whence);
 

@@ -285,4 +285,9 @@ bool Input::is_same_file_as(int fd) const
     return same_regular_file(fd_, fd);
 }
 
+bool Input::is_replaced_by(const ReplacedFile& file) const
+{
+    return file.replaces_file_of(fd_);
+}
+
 } // namespace cdf

@@ -13,6 +13,7 @@
 
 #include "classify.h"
 #include "record.h"
+#include "replaced_file.h"
 
 namespace cdf {
 
@@ -93,6 +94,8 @@ public:
     void rewind();
     // Whether `fd` is open on this very input file.
     bool is_same_file_as(int fd) const;
+    // Whether `file` would replace this very input file.
+    bool is_replaced_by(const ReplacedFile& file) const;
     // Whether a data line's start has stood right behind a CR that no line
     // feed followed, in what was read so far: the lines of such an export
     // end with CR alone, which the DOS convention drops, joining them.

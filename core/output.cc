@@ -35,6 +35,14 @@ void Output::use_platform_line_ends()
 #endif
 }
 
+void Output::redirect(int fd, const std::string& name)
+{
+    assert(cursor_ == buffer_.get());
+    fd_ = fd;
+    name_ = name;
+    use_binary_mode(fd_);
+}
+
 void Output::write(std::string_view text)
 {
     for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
@@ -73,7 +81,7 @@ void Output::flush()
     if (failed_ || write_all(fd_, buffer_.get(), size))
         return;
     failed_ = true;
-    throw Failure{write_failure, Fault::write_output, "", errno};
+    throw Failure{write_failure, Fault::write_output, name_, errno};
 }
 
 void Output::close()
@@ -81,7 +89,7 @@ void Output::close()
     flush();
     if (::close(fd_) != 0 && errno != EINTR && !failed_) {
         failed_ = true;
-        throw Failure{write_failure, Fault::write_output, "", errno};
+        throw Failure{write_failure, Fault::write_output, name_, errno};
     }
 }
 

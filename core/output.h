@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace cdf {
@@ -28,6 +29,9 @@ public:
 
     // Ends lines with LF alone on Linux and CR LF on Windows from now on.
     void use_platform_line_ends();
+    // Writes to `fd`, the file `name`, from now on, and closes it at the
+    // end; nothing may have been written before. A failure names the file.
+    void redirect(int fd, const std::string& name);
 
     // Writes a text, its line feeds as the stream's line ends.
     void write(std::string_view text);
@@ -49,6 +53,8 @@ private:
     void put(std::string_view bytes);
 
     int fd_;
+    // The file written, where it is no standard stream.
+    std::string name_;
     // The buffer holds the bytes not yet written, [buffer_, cursor_), with
     // cursor_ <= limit_, its capacity's end, and `slack` bytes behind that.
     std::unique_ptr<char[]> buffer_;

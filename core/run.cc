@@ -14,13 +14,14 @@ namespace {
 
 #ifdef _WIN32
 constexpr std::string_view installed_example = "\nExample, in the folder that the zip unpacks to:\n"
-                                               "  bin\\%s examples\\%s\n";
+                                               "  bin\\%s examples\\%s %s\n";
 constexpr std::string_view manual = "\nThe whole story: %s.txt in that folder.\n";
 #else
 constexpr std::string_view installed_example
     = "\nExample, on the example export that the Debian package installs (an install\n"
       "into PREFIX puts it into PREFIX/share/doc/cdf-tools/examples):\n"
-      "  %s /usr/share/doc/cdf-tools/examples/%s\n";
+      "  %s /usr/share/doc/cdf-tools/examples/%s \\\n"
+      "    %s\n";
 constexpr std::string_view manual = "\nThe whole story: man %s\n";
 #endif
 
@@ -75,13 +76,22 @@ Input& Run::open(const std::string& name, std::string_view header)
     if (not_opened)
         throw *not_opened;
     Input& input = *input_;
+    if (!output_name_.empty()) {
+        replaced_.emplace(output_name_);
+        out.redirect(replaced_->fd(), output_name_);
+    }
     // Writing onto the file being read would read the output back, on and on.
-    if (input.is_same_file_as(out_fd_))
+    if (replaced_ ? input.is_replaced_by(*replaced_) : input.is_same_file_as(out_fd_))
         throw Failure{
             format("\n\aError: input file \"%s\" is also the output file!\nAbnormal program termination.\n\n",
                 name),
             Fault::output_is_input, name};
     return input;
+}
+
+void Run::output_to(const char* name)
+{
+    output_name_ = name != nullptr ? name : "";
 }
 
 int Run::answer(const Command& command, const About& about)
@@ -94,7 +104,12 @@ int Run::answer(const Command& command, const About& about)
         // The program's name, in lower case.
         std::transform(tool.begin(), tool.end(), tool.begin(),
             [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        out.write(format(installed_example, tool, about.example) + format(manual, tool));
+        // The example's file name, and the arguments behind it on a line of
+        // their own where the installed path makes the line long.
+        std::string_view example = about.example;
+        std::size_t blank = example.find(' ');
+        out.write(format(installed_example, tool, example.substr(0, blank), example.substr(blank + 1))
+            + format(manual, tool));
     } else if (command.request == Request::version) {
         out.write(format("%s %s\n", about.name, version));
     } else {
@@ -153,11 +168,21 @@ int Run::execute(const std::function<int()>& body)
         note(wording_ != nullptr ? wording_->out_of_memory : out_of_memory);
     }
     try {
+        if (replaced_ && status == 0) {
+            out.flush();
+            replaced_->sync();
+        }
         out.close();
+        if (replaced_ && status == 0)
+            replaced_->replace();
     } catch (const Failure& failure) {
-        note(wording_ != nullptr ? wording_->failure(failure) : failure.message);
+        // A run that failed has told why already; the file it would replace
+        // stays as it was.
+        if (status == 0 || !replaced_)
+            note(wording_ != nullptr ? wording_->failure(failure) : failure.message);
         status = 1;
     }
+    replaced_.reset();
     input_.reset();
     return status;
 }

@@ -10,6 +10,7 @@
 #include "failure.h"
 #include "input.h"
 #include "output.h"
+#include "replaced_file.h"
 #include "version.h"
 
 namespace cdf {
@@ -66,12 +67,16 @@ public:
     // Writes to standard error; a failure there is not reported, since
     // there is nowhere left to report it.
     void note(std::string_view text);
-    // Writes the header to standard error and opens the input; throws
-    // Failure when the input can't be opened, or when standard output is
-    // the input file itself. When standard error is the input file itself,
+    // Writes the header to standard error and opens the input, then the
+    // output file where there is one; throws Failure when either can't be
+    // opened, or when the output is the input file itself. When standard error is the input file itself,
     // it writes nothing, not even the header, and throws a Failure without
     // a message: any message would change the input.
     Input& open(const std::string& name, std::string_view header);
+    // Has the output replace the file `name` (see ReplacedFile) instead of
+    // going to standard output, from when open() has opened the input; a
+    // null name leaves it on standard output.
+    void output_to(const char* name);
     // Runs `body` and gives the exit status: body's own, or 1 after a
     // failure, whose message is the last thing written to standard error.
     // Standard output is flushed and closed on every path.
@@ -94,6 +99,8 @@ private:
     std::size_t block_size_;
     Kernel kernel_;
     std::optional<Input> input_;
+    std::string output_name_;
+    std::optional<ReplacedFile> replaced_;
 };
 
 // Runs a tool's `body` in a Run, with the standard streams reserved first

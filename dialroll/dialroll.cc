@@ -23,7 +23,7 @@ using cdf::FieldNumber;
 namespace {
 
 constexpr std::string_view help_text
-    = "Usage: dialroll [-d] INPUT.CDF NAME F1 [F2 [F3 [F4 [F5]]]] > OUTPUT.PHN\n"
+    = "Usage: dialroll [-d] [-o FILE] INPUT.CDF NAME F1 [F2 ... F5] > OUTPUT.PHN\n"
       "       dialroll --fields INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into a PHN phone list: a line \"NUMBER|NAME\" for\n"
@@ -33,8 +33,12 @@ constexpr std::string_view help_text
       "             with D,\" (the letter D, a comma and a quote); every other\n"
       "             line, such as the continuation line Dallas TX\" of a note, is\n"
       "             passed over\n"
+      "  -o FILE, --output FILE\n"
+      "             write to FILE instead of standard output; FILE is replaced\n"
+      "             only when the run succeeds, and else left as it was\n"
       "  --fields   list the fields of the first data line, numbered as dialroll\n"
       "             numbers them\n"
+      "  -h, --help this help; --version, the version\n"
       "  --         end the options\n"
       "  INPUT.CDF  the CDF file to read, - for standard input\n"
       "  NAME       field number of the name (cut to 17 bytes, or to the last whole\n"
@@ -128,6 +132,7 @@ int dialroll(cdf::Run& run, int argc, char* argv[])
     if (command->request != cdf::Request::convert)
         return run.answer(*command,
             {"DIALROLL", help_text, "contacts.cdf 2 3 4 5 > contacts.phn", cdf::Reading::drop_first, 0});
+    run.output_to(command->output);
     const auto& operands = command->operands;
     std::string input_name = operands[0];
     Columns columns{cdf::column_number(operands[1]), {}};

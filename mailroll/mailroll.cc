@@ -19,7 +19,7 @@ using cdf::FieldNumber;
 namespace {
 
 constexpr std::string_view help_text
-    = "Usage: mailroll [-d] INPUT.CDF N E P C CATEGORY > OUTPUT.ADR\n"
+    = "Usage: mailroll [-d] [-o FILE] INPUT.CDF N E P C CATEGORY > OUTPUT.ADR\n"
       "       mailroll --fields INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into an ADR address file.\n"
@@ -28,8 +28,12 @@ constexpr std::string_view help_text
       "             with D,\" (the letter D, a comma and a quote); every other\n"
       "             line, such as the continuation line Dallas TX\" of a note, is\n"
       "             passed over\n"
+      "  -o FILE, --output FILE\n"
+      "             write to FILE instead of standard output; FILE is replaced\n"
+      "             only when the run succeeds, and else left as it was\n"
       "  --fields   list the fields of the first data line, numbered as mailroll\n"
       "             numbers them\n"
+      "  -h, --help this help; --version, the version\n"
       "  --         end the options\n"
       "  INPUT.CDF  the CDF file to read, - for standard input\n"
       "  N          field number of the name\n"
@@ -128,6 +132,7 @@ int mailroll(cdf::Run& run, int argc, char* argv[])
     if (command->request != cdf::Request::convert)
         return run.answer(*command,
             {"MAILROLL", help_text, "contacts.cdf 2 6 3 0 \"\" > contacts.adr", cdf::Reading::drop_first, 0});
+    run.output_to(command->output);
     const auto& operands = command->operands;
     std::string input_name = operands[0];
     Columns columns{cdf::column_number(operands[1]), cdf::column_number(operands[2]),

@@ -14,7 +14,7 @@ using cdf::FieldNumber;
 
 constexpr std::string_view valued_options[] = {"--name", "--given", "--family", "--additional", "--prefix",
     "--suffix", "--tel", "--email", "--adr", "--org", "--title", "--role", "--nickname", "--bday", "--url",
-    "--uid", "--categories", "--note", "--charset", "--vcard"};
+    "--uid", "--categories", "--note", "--charset", "--vcard", "-o", "--output"};
 
 // The options of a single field each, and what they write.
 constexpr std::pair<std::string_view, Kind> plain_options[]
@@ -188,6 +188,12 @@ Settings settings_of(const std::vector<std::string_view>& words)
                 {Kind::note, {value == "last" ? last_field : field_number(option, value)}, {}});
         } else if (plain != std::end(plain_options)) {
             settings.chosen.push_back({plain->second, {field_number(option, value)}, {}});
+        } else if (option == "-o" || option == "--output") {
+            if (!settings.output.empty())
+                throw UsageError{cdf::format("%s may be given once", option)};
+            if (value.empty())
+                throw UsageError{cdf::format("%s needs a file name", option)};
+            settings.output = value;
         } else if (option == "--charset") {
             std::optional<Charset> charset = charset_named(lower(value));
             if (!charset)

@@ -42,6 +42,8 @@ struct Settings {
     Charset charset = Charset::utf8;
     bool version_4 = false;
     std::string input;
+    // The file that the output replaces; empty for standard output.
+    std::string output;
 
     bool has_name_parts() const { return name_parts != std::array<cdf::FieldNumber, 5>{}; }
 };

@@ -24,7 +24,7 @@ namespace vcardroll {
 namespace {
 
 constexpr std::string_view help_text
-    = "Usage: vcardroll --name N [OPTIONS] INPUT.CDF > contacts.vcf\n"
+    = "Usage: vcardroll --name N [OPTIONS] INPUT.CDF [-o contacts.vcf]\n"
       "       vcardroll --fields [--charset CS] INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into vCards: one for each data line (a line\n"
@@ -60,6 +60,9 @@ constexpr std::string_view help_text
       "                    latin1, cp1252, cp850 or cp437\n"
       "  --vcard 3.0|4.0   the vCard version written (default 3.0)\n"
       "  --fields          list the fields of the first data line\n"
+      "  -o FILE, --output FILE\n"
+      "                    write to FILE instead of standard output; FILE is\n"
+      "                    replaced only when the run succeeds\n"
       "  -h, --help        this help; --version, the version\n"
       "  --                end the options\n"
       "  INPUT.CDF         the CDF file to read, - for standard input\n"
@@ -96,8 +99,13 @@ std::string wording(const cdf::Failure& failure)
         return cdf::format("vcardroll: %s: is also the output file; nothing written\n", failure.name);
     case cdf::Fault::no_data_line:
         return cdf::format("vcardroll: %s: no data line (one that begins with D,\")\n", failure.name);
+    case cdf::Fault::open_output:
+        return cdf::format("vcardroll: %s: %s\n", failure.name, reason(failure, "can't be made"));
     case cdf::Fault::write_output:
-        return cdf::format("vcardroll: error writing standard output: %s\n", reason(failure, "write error"));
+        if (failure.name.empty())
+            return cdf::format(
+                "vcardroll: error writing standard output: %s\n", reason(failure, "write error"));
+        return cdf::format("vcardroll: %s: %s\n", failure.name, reason(failure, "write error"));
     case cdf::Fault::error_is_input:
         return "";
     default:
@@ -170,6 +178,7 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
         command.request = settings.task == Task::help ? cdf::Request::help : cdf::Request::version;
         return run.answer(command, about);
     }
+    run.output_to(settings.output.empty() ? nullptr : settings.output.c_str());
     cdf::Input& input = run.open(settings.input, "");
     if (settings.task == Task::list_fields) {
         list_fields(run.out, input, settings);

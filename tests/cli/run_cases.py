@@ -60,8 +60,23 @@ Keys:
   line-ends: platform  every line feed of stdout and stderr expected as CR LF
                      from a Windows program
   not-on-windows: WHY  the case skipped for a Windows program
+  output: NAME       the file that the program writes (-o NAME), in the
+                     case's folder, checked after the run
+  output-mode: OCTAL the output file's permission bits before the run, and
+                     the ones expected after it
+  output-link: NAME  the output file made as a symbolic link to NAME, whose
+                     content is then checked; the link must stay a link
+  umask: OCTAL       the umask the program runs with
 
-Every case also checks that in.cdf is unchanged after the run.
+Blocks of the output file (with output:):
+  output-before      what the file holds before the run; without it, there
+                     is no file
+  output-after       what it must hold after the run; without it, the file
+                     must be as it was before, or still absent
+
+Every case also checks that in.cdf is unchanged after the run, and that no
+file was left in the case's folder that wasn't there before, such as a
+temporary file.
 """
 
 import argparse
@@ -74,9 +89,9 @@ import sys
 import tempfile
 import threading
 
-BLOCKS = ("input", "stdout", "stderr", "stdout-on-windows", "stderr-on-windows")
+BLOCKS = ("input", "stdout", "stderr", "stdout-on-windows", "stderr-on-windows", "output-before", "output-after")
 KEYS = ("args", "status", "stdout-to", "stderr-to", "closed", "fifo", "stdin", "env", "input-from",
-        "unreadable", "line-ends", "not-on-windows", "input-as")
+        "unreadable", "line-ends", "not-on-windows", "input-as", "output", "output-mode", "output-link", "umask")
 STREAMS = {"stdin": 0, "stdout": 1, "stderr": 2}
 NOBODY = 65534
 ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "a": b"\a", "0": b"\0", "\\": b"\\", "{": b"{", "}": b"}"}
@@ -215,9 +230,46 @@ def skipped(case, program, wrapper, keep_user):
     return None
 
 
+def prepare_output(case, folder):
+    """Makes the output file as the case has it before the run; gives the
+    path whose content is checked."""
+    path = os.path.join(folder, case["output"])
+    content = path
+    if "output-link" in case:
+        os.symlink(case["output-link"], path)
+        content = os.path.join(folder, case["output-link"])
+    if "output-before" in case["given"]:
+        with open(content, "wb") as f:
+            f.write(case["output-before"])
+        if "output-mode" in case:
+            os.chmod(content, int(case["output-mode"], 8))
+    return content
+
+
+def output_problems(case, folder, content):
+    """What is wrong with the output file after the run."""
+    path = os.path.join(folder, case["output"])
+    given = case["given"]
+    wanted = case["output-after"] if "output-after" in given else (
+        case["output-before"] if "output-before" in given else None)
+    problems = []
+    if not os.path.exists(content):
+        got = None
+    else:
+        with open(content, "rb") as f:
+            got = f.read()
+    if got != wanted:
+        problems.append(f"the output file:\n    want {wanted!r}\n    got  {got!r}")
+    if got is not None and "output-mode" in case and os.stat(content).st_mode & 0o7777 != int(case["output-mode"], 8):
+        problems.append(f"the output file's mode is {os.stat(content).st_mode & 0o7777:o}, not {case['output-mode']}")
+    if "output-link" in case and not os.path.islink(path):
+        problems.append("the output file is no longer a symbolic link")
+    return problems
+
+
 def run(case, program, wrapper):
-    """Runs a case; gives its stdout, stderr and status, and whether the
-    input file was left as it was."""
+    """Runs a case; gives its stdout, stderr and status, and what is wrong
+    with the files it leaves."""
     with tempfile.TemporaryDirectory() as folder:
         fifo = case.get("fifo")
         feeder = None
@@ -252,6 +304,8 @@ def run(case, program, wrapper):
         out = open(os.path.join(folder, stdout_to), "ab") if stdout_to else subprocess.PIPE
         stderr_to = case.get("stderr-to")
         err = open(os.path.join(folder, stderr_to), "ab") if stderr_to else subprocess.PIPE
+        content = prepare_output(case, folder) if "output" in case else None
+        before = set(os.listdir(folder))
         closed = [STREAMS[name] for name in case.get("closed", "").split()]
         env = dict(os.environ)
         if "env" in case:
@@ -263,10 +317,18 @@ def run(case, program, wrapper):
             os.chmod(folder, 0o755)
             user = {"user": NOBODY, "group": NOBODY, "extra_groups": []}
         try:
+            umask = int(case["umask"], 8) if "umask" in case else None
+
+            def prepare():
+                for fd in closed:
+                    os.close(fd)
+                if umask is not None:
+                    os.umask(umask)
+
             done = subprocess.run(wrapper + [program] + args, cwd=folder, input=piped,
                                   stdin=stdin if piped is None else None, stdout=out, stderr=err,
-                                  env=env, timeout=60, preexec_fn=(lambda: [os.close(fd) for fd in closed])
-                                  if closed else None, **user)
+                                  env=env, timeout=60, preexec_fn=prepare if closed or umask is not None else None,
+                                  **user)
         finally:
             if stdout_to:
                 out.close()
@@ -276,11 +338,17 @@ def run(case, program, wrapper):
                 stdin.close()
         if feeder:
             feeder.join(5)
-        unchanged = True
+        problems = []
         if os.path.exists(path) and not case.get("unreadable"):
             with open(path, "rb") as f:
-                unchanged = f.read() == case["input"]
-        return (done.stdout or b"", done.stderr or b"", done.returncode), unchanged
+                if f.read() != case["input"]:
+                    problems.append("the input file was changed")
+        if content is not None:
+            problems += output_problems(case, folder, content)
+        left = set(os.listdir(folder)) - before - ({case["output"]} if "output" in case else set())
+        if left:
+            problems.append(f"files left behind: {sorted(left)}")
+        return (done.stdout or b"", done.stderr or b"", done.returncode), problems
 
 
 def main():
@@ -313,19 +381,19 @@ def main():
                 skips += 1
                 print(f"SKIP {case['where']}: {case['name']}: {why}")
                 continue
-            got, unchanged = run(case, program, wrapper)
+            got, problems = run(case, program, wrapper)
             windows = program.endswith(".exe")
             suffix = "-on-windows" if windows else ""
             want = (case["stdout" + suffix], case["stderr" + suffix], int(case["status"]))
             if case.get("line-ends") == "platform" and windows:
                 want = (want[0].replace(b"\n", b"\r\n"), want[1].replace(b"\n", b"\r\n"), want[2])
-            if got == want and unchanged:
+            if got == want and not problems:
                 passed += 1
                 continue
             failed += 1
             print(f"FAIL {case['where']}: {case['name']}")
-            if not unchanged:
-                print("  the input file was changed")
+            for problem in problems:
+                print(f"  {problem}")
             for label, g, w in zip(("stdout", "stderr", "status"), got, want):
                 if g != w:
                     print(f"  {label}:\n    want {w!r}\n    got  {g!r}")
