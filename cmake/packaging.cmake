@@ -30,16 +30,18 @@ add_custom_target(uninstall
           -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing what the last install from this build put into its prefix")
 
+set(CPACK_PACKAGE_VERSION ${CDF_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "cdf-tools contributors")
 set(CPACK_PACKAGE_CONTACT "cdf-tools contributors <cdf-tools@users.noreply.example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters of CDF address exports to address, phone and contacts files")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters of CDF address exports to ADR, PHN, PIM and vCard files")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Three command-line converters for the CDF file, the comma-delimited text
+    "Four command-line converters for the CDF file, the comma-delimited text
 export of an address database: mailroll writes an ADR address list (an SMS
 phone list with an e-mail list, or the e-mail distribution list of one
 category), dialroll a PHN phone list with cleaned numbers, and cardroll a
-PIM contacts file with a card per record. They write the exact bytes of the
-DOS tools they replace, with DOS line ends, and read exports of any size.")
+PIM contacts file with a card per record, each the exact bytes of the DOS
+tool it replaces, with DOS line ends; vcardroll writes vCards for phones,
+mail programs and address books. They read exports of any size.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -19,7 +19,10 @@ namespace cdf {
 // may read on into the bytes behind it.
 static_assert(Input::slack >= Line::field_copy);
 
-inline constexpr std::string_view version = CDF_VERSION;
+// The version of the DOS tools whose files the tools write, which their
+// banners name, and the release of these programs.
+inline constexpr std::string_view version = "2.0";
+inline constexpr std::string_view release = CDF_RELEASE;
 inline constexpr std::string_view year = "2002";
 
 // Whether a comma follows the tool's name in a banner.
@@ -54,6 +57,9 @@ struct About {
     // How the tool reads its records, and where in a record field 1 starts.
     Reading reading;
     std::size_t field_start;
+    // Whether the tool writes the files of a DOS tool of the same name,
+    // which --version names.
+    bool writes_dos_files = true;
 };
 
 // One run of a tool: its output streams, its input and its record counter.

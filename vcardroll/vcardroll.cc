@@ -173,7 +173,7 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
     }
     if (settings.task == Task::help || settings.task == Task::version) {
         cdf::About about{"vcardroll", help_text, "notes.cdf --name 2 --tel 3:cell --email 5 --note last",
-            cdf::Reading::keep_first, cdf::data_line_start.size()};
+            cdf::Reading::keep_first, cdf::data_line_start.size(), false};
         cdf::Command command;
         command.request = settings.task == Task::help ? cdf::Request::help : cdf::Request::version;
         return run.answer(command, about);
