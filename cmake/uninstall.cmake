@@ -18,10 +18,20 @@ if(NOT EXISTS ${manifest})
   message(FATAL_ERROR "uninstall: ${manifest} is missing; nothing was removed")
 endif()
 file(STRINGS ${manifest} entries)
-# Every entry is checked before anything is removed.
+# Every entry is checked before anything is removed: its path, and its real
+# path with every symbolic link on the way resolved, must lie inside the
+# prefix.
+get_filename_component(real_prefix ${prefix} REALPATH)
 foreach(entry IN LISTS entries)
+  # A folder is removed where it is, a file or a link through its folder.
+  string(REGEX REPLACE "/$" "" path "${entry}")
+  if(NOT entry MATCHES "/$")
+    get_filename_component(path ${path} DIRECTORY)
+  endif()
+  get_filename_component(real_path ${path} REALPATH)
   string(FIND "${entry}" "${prefix}/" at)
-  if(NOT at EQUAL 0 OR entry MATCHES "(^|/)\\.\\.(/|$)")
+  string(FIND "${real_path}/" "${real_prefix}/" real_at)
+  if(NOT at EQUAL 0 OR NOT real_at EQUAL 0 OR entry MATCHES "(^|/)\\.\\.(/|$)")
     message(FATAL_ERROR "uninstall: ${manifest} lists ${entry}, which is not inside ${prefix}; nothing was removed")
   endif()
 endforeach()

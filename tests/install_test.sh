@@ -4,7 +4,8 @@
 # installed program (one for each case table in tests/cli) lists the fields
 # of the example as the build's own does, Debian's own files are in the .deb
 # alone; then uninstalls the prefix, which must be left empty, while a file
-# of the same name outside it stays.
+# of the same name outside it stays, and the files and folders that the
+# install didn't make stay too.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 example=$2
@@ -73,4 +74,28 @@ mkdir -p "$prefix/share/doc/cdf-tools"
 printf '%s\n' "$work/elsewhere/bin/mailroll" >"$prefix/share/doc/cdf-tools/install_manifest.txt"
 ! cmake -DCDF_PREFIX="$prefix" -DCDF_DOC_DIR=share/doc/cdf-tools -P "$source/cmake/uninstall.cmake" 2>/dev/null
 [ -f "$work/elsewhere/bin/mailroll" ]
+# ... and so is one that reaches outside through a symbolic link inside it.
+ln -s "$work/elsewhere" "$prefix/share/doc/cdf-tools/outside"
+printf '%s\n' "$prefix/share/doc/cdf-tools/outside/bin/mailroll" >"$prefix/share/doc/cdf-tools/install_manifest.txt"
+! cmake -DCDF_PREFIX="$prefix" -DCDF_DOC_DIR=share/doc/cdf-tools -P "$source/cmake/uninstall.cmake" 2>/dev/null
+[ -f "$work/elsewhere/bin/mailroll" ]
+# ... and so is one with a .. in it.
+printf '%s\n' "$prefix/bin/../../elsewhere/bin/mailroll" >"$prefix/share/doc/cdf-tools/install_manifest.txt"
+! cmake -DCDF_PREFIX="$prefix" -DCDF_DOC_DIR=share/doc/cdf-tools -P "$source/cmake/uninstall.cmake" 2>/dev/null
+[ -f "$work/elsewhere/bin/mailroll" ]
+rm -rf "$prefix"
+
+# A file that was there before the install, as a package's would be, is
+# written over but left by the uninstall, and so is a folder that holds a
+# file of someone else's; an install over an earlier one of ours is
+# uninstalled whole.
+mkdir -p "$prefix/bin" "$prefix/share/man/man1"
+echo "a package's own" >"$prefix/bin/dialroll"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" >/dev/null
+echo "someone else's" >"$prefix/share/doc/cdf-tools/examples/theirs.cdf"
+cmake --build "$build" --target uninstall >/dev/null
+left=$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
+want="./bin ./bin/dialroll ./share ./share/doc ./share/doc/cdf-tools ./share/doc/cdf-tools/examples ./share/doc/cdf-tools/examples/theirs.cdf ./share/man ./share/man/man1 "
+[ "$left" = "$want" ] || { echo "the uninstall left: $left, not: $want" >&2; exit 1; }
 echo "installed, packed and uninstalled: all programs run, the prefix is empty again"
