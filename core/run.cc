@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -34,6 +35,36 @@ std::string lower(std::string_view name)
     std::transform(tool.begin(), tool.end(), tool.begin(),
         [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return tool;
+}
+
+// Memory held back from a run's start and given up when memory runs out, so
+// that the failure can still be thrown and told: the exception itself needs
+// memory, which the C++ runtime's own reserve may lack at a tight limit. It
+// comes from malloc, which fails without throwing, as even a nothrow new
+// does not.
+constexpr std::size_t reserve_size = std::size_t{32} * 1024;
+void* reserve = nullptr;
+
+void give_up_reserve()
+{
+    std::free(reserve);
+    reserve = nullptr;
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+// Tells that memory ran out before the run's streams are there, or after
+// they are taken down: straight to the descriptor, in the DOS text
+// convention or, for a tool of its own wording, in the platform's text mode.
+int report_out_of_memory(const RunOptions& options, const Wording* wording)
+{
+    static constexpr std::string_view dos_message
+        = "\r\n\aError: out of memory!\r\nAbnormal program termination.\r\n\r\n";
+    std::string_view message = wording != nullptr ? wording->out_of_memory : dos_message;
+    if (wording == nullptr)
+        use_binary_mode(options.err_fd);
+    (void)write_all(options.err_fd, message.data(), message.size());
+    return 1;
 }
 
 } // namespace
@@ -199,21 +230,21 @@ int run_tool(std::string_view record_number_line, const RunOptions& options,
     const std::function<int(Run&)>& body, const Wording* wording)
 {
     reserve_standard_streams();
+    reserve = std::malloc(reserve_size);
+    if (reserve == nullptr)
+        return report_out_of_memory(options, wording);
+    std::new_handler before = std::set_new_handler(give_up_reserve);
+    int status = 1;
     try {
         Run run(record_number_line, options, wording);
-        return run.execute([&] { return body(run); });
+        status = run.execute([&] { return body(run); });
     } catch (const std::bad_alloc&) {
-        // Before the run's streams are there, or while they are taken down:
-        // the message straight to the descriptor, in the DOS text convention
-        // or, for a tool of its own wording, in the platform's text mode.
-        static constexpr std::string_view dos_message
-            = "\r\n\aError: out of memory!\r\nAbnormal program termination.\r\n\r\n";
-        std::string_view message = wording != nullptr ? wording->out_of_memory : dos_message;
-        if (wording == nullptr)
-            use_binary_mode(options.err_fd);
-        (void)write_all(options.err_fd, message.data(), message.size());
-        return 1;
+        status = report_out_of_memory(options, wording);
     }
+    std::set_new_handler(before);
+    std::free(reserve);
+    reserve = nullptr;
+    return status;
 }
 
 } // namespace cdf
