@@ -97,11 +97,12 @@ std::vector<std::string> email_addresses(std::string_view field)
     std::size_t begin = 0;
     for (std::size_t i = 0; i < field.size(); ++i) {
         char c = field[i];
-        if (closing != 0)
-            closing = c == closing ? 0 : closing;
-        else if (c == '"' || c == '<')
+        if (closing != 0) {
+            if (c == closing)
+                closing = 0;
+        } else if (c == '"' || c == '<') {
             closing = c == '"' ? '"' : '>';
-        else if (c == ',' || c == ';') {
+        } else if (c == ',' || c == ';') {
             take(field.substr(begin, i - begin));
             begin = i + 1;
         }
