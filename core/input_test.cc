@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -250,3 +252,62 @@ TEST(Input, FailuresNameTheFile)
 }
 
 } // namespace
+
+namespace {
+
+// Field `n` of a record, as its Fields walk takes it, or "missing N: REST".
+std::string walked_field(const cdf::Record& record, cdf::FieldNumber n)
+{
+    try {
+        std::array<std::string_view, 1> found;
+        cdf::Fields({n}).take(record, std::span(found));
+        return std::string(found[0]);
+    } catch (const cdf::MissingField& missing) {
+        return "missing " + std::to_string(missing.number) + ": " + std::string(missing.rest);
+    }
+}
+
+// The same by the rule, a separator at a time.
+std::string rule_field(std::string_view text, cdf::FieldNumber n)
+{
+    try {
+        return std::string(cdf::cdf_field(text, n));
+    } catch (const cdf::MissingField& missing) {
+        return "missing " + std::to_string(missing.number) + ": " + std::string(missing.rest);
+    }
+}
+
+} // namespace
+
+// The quick walk of the record loop against the rule, for every field number
+// from 1 to 400 on lines of up to the most separators a read can hold, 340,
+// around which the walk's bound lies; the line of 341 is read in two.
+TEST(Fields, TheQuickWalkTakesEveryFieldAsTheRuleDoes)
+{
+    std::string content;
+    std::uint32_t seed = 1;
+    for (std::size_t separators : {0, 1, 2, 63, 100, 200, 300, 337, 338, 339, 340, 341}) {
+        std::string line = "D";
+        std::size_t room = cdf::record_max - 1 - separators * cdf::separator.size();
+        for (std::size_t i = 0; i < separators; ++i) {
+            seed = seed * 1103515245 + 12345;
+            if (room > 0 && seed >> 16 & 1) {
+                line += 'a';
+                --room;
+            }
+            line += cdf::separator;
+        }
+        content += line + "\n";
+    }
+    TempFile file(content);
+    for (cdf::FieldNumber n = 1; n <= 400; ++n) {
+        cdf::Input input(file.path());
+        std::size_t records = 0;
+        cdf::for_each_record(input, Reading::drop_first, [&](const cdf::Record& record) {
+            EXPECT_EQ(walked_field(record, n), rule_field(record.text(), n))
+                << "field " << n << " of record " << record.number();
+            ++records;
+        });
+        ASSERT_EQ(records, 13u);
+    }
+}

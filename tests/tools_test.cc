@@ -165,6 +165,10 @@ TEST(Tools, OutOfMemoryAnywhereIsAFailureThatKeepsTheOutput)
             EXPECT_EQ(ran.status, 1) << tool.name << ", allocation " << allocations;
             EXPECT_TRUE(ran.err.ends_with(tool.out_of_memory)) << tool.name << ", allocation " << allocations;
             EXPECT_TRUE(whole.out.starts_with(ran.out)) << tool.name << ", allocation " << allocations;
+            // What was converted before is all there, flushed: the output
+            // ends with a whole line, not where a buffer did.
+            EXPECT_TRUE(ran.out.empty() || ran.out.ends_with("\r\n"))
+                << tool.name << ", allocation " << allocations;
         }
     }
 }

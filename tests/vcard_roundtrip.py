@@ -290,11 +290,32 @@ def check_addresses(vcardroll, path, version):
     return len(cards)
 
 
+def check_tables(vcardroll):
+    """Every byte above ASCII of each single-byte character set, converted
+    as Python's codecs convert it; a byte that cp1252 leaves undefined is a
+    C1 control there, and C1 controls are left out of values."""
+    high = bytes(range(0x80, 0x100))
+    for charset in ("cp1252", "cp850", "cp437", "latin1"):
+        with tempfile.NamedTemporaryFile(suffix=".cdf") as f:
+            f.write(b'D,"1","a' + high + b'",""\r\n')
+            f.flush()
+            done = subprocess.run([vcardroll, "--charset", charset, "--name", "2", f.name], capture_output=True,
+                                  check=True)
+        name = next(vobject.readComponents(done.stdout.decode("utf-8"))).fn.value
+        codec = "cp1252" if charset == "latin1" else charset
+        want = "a" + "".join(bytes([b]).decode(codec, errors="ignore") or chr(b) for b in high)
+        want = "".join(c for c in want if not 0x80 <= ord(c) <= 0x9F)
+        if name != want:
+            differ = [(hex(0x80 + i), g, w) for i, (g, w) in enumerate(zip(name[1:], want[1:])) if g != w]
+            sys.exit(f"{charset}: {len(name)} characters for {len(want)}, first differences {differ[:3]}")
+    return 4
+
+
 def main():
     vcardroll, notes, addresses = sys.argv[1:4]
     with open(notes, "rb") as f:
         example = f.read()
-    cards = 0
+    cards = check_tables(vcardroll)
     for version in ("3.0", "4.0"):
         cards += check(vcardroll, example, "utf-8", version, 2, 3, 5, 6)
         for charset in ("utf-8", "latin1", "cp1252", "cp850", "cp437"):
