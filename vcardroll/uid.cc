@@ -53,14 +53,15 @@ Uuid name_based_uuid(const Uuid& space, std::string_view name)
 std::string uuid_text(const Uuid& uuid)
 {
     static constexpr std::string_view digits = "0123456789abcdef";
-    std::string text;
+    std::array<char, 36> text;
+    std::size_t at = 0;
     for (std::size_t i = 0; i < uuid.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
-            text += '-';
-        text += digits[uuid[i] >> 4];
-        text += digits[uuid[i] & 0x0F];
+            text[at++] = '-';
+        text[at++] = digits[uuid[i] >> 4];
+        text[at++] = digits[uuid[i] & 0x0F];
     }
-    return text;
+    return {text.data(), text.size()};
 }
 
 } // namespace vcardroll
