@@ -200,10 +200,11 @@ Settings settings_of(const std::vector<std::string_view>& words)
                 throw UsageError{
                     cdf::format("unknown character set '%s' (utf-8, latin1, cp1252, cp850 or cp437)", value)};
             settings.charset = *charset;
-        } else if (value == "3.0" || value == "4.0") {
-            settings.version_4 = value == "4.0";
         } else {
-            throw UsageError{cdf::format("--vcard: '%s' is no vCard version (3.0 or 4.0)", value)};
+            // --vcard, the one left.
+            if (value != "3.0" && value != "4.0")
+                throw UsageError{cdf::format("--vcard: '%s' is no vCard version (3.0 or 4.0)", value)};
+            settings.version_4 = value == "4.0";
         }
     }
     bool named = settings.name != 0 || settings.name_parts[NamePart::family] != 0
