@@ -173,4 +173,31 @@ TEST(Tools, OutOfMemoryAnywhereIsAFailureThatKeepsTheOutput)
     }
 }
 
+// A run that runs out of memory late, when all but the end is converted,
+// has all of it in its output, though nothing filled the buffer to flush it:
+// vcardroll, which allocates for each card.
+TEST(Tools, OutOfMemoryAtTheEndKeepsAllThatWasConverted)
+{
+    std::string input;
+    for (int i = 0; i < 20; ++i)
+        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i)
+            + "\",\"0171\",\"n@example.com\",\"\"\r\n";
+    std::vector<Tool> all = tools();
+    const Tool& tool = all.back();
+    ASSERT_STREQ(tool.name, "vcardroll");
+    Ran whole = run(tool, input, -1);
+    ASSERT_EQ(whole.status, 0);
+    Ran last_failed{};
+    for (long allocations = 0;; ++allocations) {
+        Ran ran = run(tool, input, allocations);
+        if (ran.status == 0)
+            break;
+        last_failed = ran;
+    }
+    EXPECT_EQ(last_failed.status, 1);
+    EXPECT_FALSE(last_failed.out.empty());
+    EXPECT_TRUE(whole.out.starts_with(last_failed.out));
+    EXPECT_GT(last_failed.out.size(), whole.out.size() / 2);
+}
+
 } // namespace
