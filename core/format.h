@@ -30,6 +30,11 @@ private:
 // patterns are the tools' own, written as the texts they make.
 std::string format_values(std::string_view pattern, std::initializer_list<FormatValue> values);
 
+// The text with its ASCII letters in lower or in upper case, and every other
+// byte as it is.
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+
 template <class... Values> std::string format(std::string_view pattern, const Values&... values)
 {
     return format_values(pattern, {FormatValue(values)...});

@@ -1,6 +1,5 @@
 #include "run.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -27,15 +26,6 @@ constexpr std::string_view manual = "\nThe whole story: man %s\n";
 #endif
 
 constexpr std::string_view out_of_memory = "\n\aError: out of memory!\nAbnormal program termination.\n\n";
-
-// The program's name, in lower case.
-std::string lower(std::string_view name)
-{
-    std::string tool(name);
-    std::transform(tool.begin(), tool.end(), tool.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return tool;
-}
 
 // Memory held back from a run's start and given up when memory runs out, so
 // that the failure can still be thrown and told: the exception itself needs
@@ -140,7 +130,8 @@ int Run::answer(const Command& command, const About& about)
     err_.use_platform_line_ends();
     if (command.request == Request::help) {
         out.write(about.help);
-        std::string tool = lower(about.name);
+        // The program's name, in lower case.
+        std::string tool = ascii_lower(about.name);
         // The example's file name, and the arguments behind it on a line of
         // their own where the installed path makes the line long.
         std::string_view example = about.example;
@@ -148,7 +139,7 @@ int Run::answer(const Command& command, const About& about)
         out.write(format(installed_example, tool, example.substr(0, blank), example.substr(blank + 1))
             + format(manual, tool));
     } else if (command.request == Request::version) {
-        out.write(format("%s (cdf-tools) %s\n", lower(about.name), release));
+        out.write(format("%s (cdf-tools) %s\n", ascii_lower(about.name), release));
         if (about.writes_dos_files)
             out.write(format("writes the files of %s %s\n", about.name, version));
     } else {

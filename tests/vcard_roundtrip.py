@@ -126,15 +126,19 @@ SPECIAL = "\\,;:.'\"-/+()@ "
 WIDE = "山田太郎€–—“”…"
 
 
+def field_text(rng, low, high, chars):
+    """A field's text of `low` to `high` characters from `chars`."""
+    value = "".join(rng.choice(chars) for _ in range(rng.randint(low, high)))
+    # A field holds no separator, and none made with the quote that closes
+    # the line or with the separator behind it.
+    return value.replace(SEPARATOR, ",").rstrip('",')
+
+
 def generated(rng, charset, count):
     letters = LETTERS + (WIDE if charset in ("utf-8",) else "")
-    pool = letters + SPECIAL
 
-    def text(low, high, chars=pool):
-        value = "".join(rng.choice(chars) for _ in range(rng.randint(low, high)))
-        # A field holds no separator, and none made with the quote that
-        # closes the line or with the separator behind it.
-        return value.replace(SEPARATOR, ",").rstrip('",')
+    def text(low, high, chars=letters + SPECIAL):
+        return field_text(rng, low, high, chars)
 
     lines = ["X export header", "D note line before the first contact"]
     for i in range(count):
@@ -191,9 +195,7 @@ def generated_with_parts(rng, count):
     letters = LETTERS + WIDE
 
     def text(low, high, chars=letters + SPECIAL):
-        # No separator, and none made with the quote that closes the line.
-        value = "".join(rng.choice(chars) for _ in range(rng.randint(low, high))).replace(SEPARATOR, ",")
-        return value.rstrip('",')
+        return field_text(rng, low, high, chars)
 
     lines, wanted = ["X export header"], []
     for i in range(count):

@@ -52,22 +52,6 @@ private:
     const Settings& settings_;
 };
 
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    return out;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
 // The addresses of an e-mail field: its parts split by commas and
 // semicolons outside quotes and angle brackets, and each part by blanks;
 // an address in angle brackets is taken from them, and the display name
@@ -145,7 +129,7 @@ std::string parameters(const std::vector<std::string>& types, bool version_4, st
         if (version_4 && type == "pref")
             pref = true;
         else
-            listed.append(listed.empty() ? "" : ",").append(version_4 ? type : upper(type));
+            listed.append(listed.empty() ? "" : ",").append(version_4 ? type : cdf::ascii_upper(type));
     }
     return (listed.empty() ? "" : ";TYPE=" + listed) + (pref ? ";PREF=1" : "");
 }
@@ -256,8 +240,8 @@ void CardWriter::write(const Contact& contact)
                 organisation = value;
         }
     }
-    std::string uid_line = uid(
-        contact, settings_.uid != 0 ? text.raw(settings_.uid) : std::string_view(contact.lines.front()));
+    std::string_view uid_name
+        = settings_.uid != 0 ? text.raw(settings_.uid) : std::string_view(contact.lines.front());
     // A vCard must have an FN, and one that a person can read.
     std::string full = has_visible_character(name) ? name
         : !fallback_name.empty()                   ? fallback_name
@@ -271,7 +255,7 @@ void CardWriter::write(const Contact& contact)
     write_content_line(out_, settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
     write_content_line(out_, "FN:" + escaped(full));
     write_content_line(out_, "N:" + structured_name(parts));
-    write_content_line(out_, uid_line);
+    write_content_line(out_, uid(contact, uid_name));
     bool categories_written = false;
     for (std::size_t i = 0; i < settings_.chosen.size(); ++i) {
         const Chosen& chosen = settings_.chosen[i];

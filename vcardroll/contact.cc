@@ -1,17 +1,9 @@
 #include "contact.h"
 
 #include "record.h"
+#include "vcard.h"
 
 namespace vcardroll {
-
-namespace {
-
-bool is_blank(std::string_view line)
-{
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-} // namespace
 
 bool is_data_line(std::string_view line)
 {
@@ -41,7 +33,7 @@ std::string Contact::note(std::string_view on_data_line) const
     bool quoted = line(last).ends_with('"');
     if (!quoted) {
         last = lines.size() - 1;
-        while (last > 0 && is_blank(line(last)))
+        while (last > 0 && trimmed(line(last)).empty())
             --last;
     }
     std::string text(on_data_line);

@@ -9,14 +9,6 @@ namespace {
 
 constexpr std::string_view ideographic_space = "\u3000";
 
-std::string_view trimmed(std::string_view text)
-{
-    std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
 // The first code point of well-formed UTF-8 text, or 0 for none.
 char32_t first_code_point(std::string_view text)
 {

@@ -54,14 +54,6 @@ std::optional<Task> answer_asked(const std::vector<std::string_view>& words)
     return std::nullopt;
 }
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return out;
-}
-
 FieldNumber field_number(std::string_view option, std::string_view text)
 {
     int n = 0;
@@ -95,7 +87,7 @@ Chosen typed(Kind kind, std::string_view option, std::string_view value,
         chosen.types.emplace_back(fallback);
     for (std::string_view given :
         colon == std::string_view::npos ? std::vector<std::string_view>{} : split(value.substr(colon + 1))) {
-        std::string type = lower(given);
+        std::string type = cdf::ascii_lower(given);
         if (std::find(types.begin(), types.end(), type) == types.end()) {
             std::string listed;
             for (auto known = types.begin(); known != types.end(); ++known)
@@ -195,7 +187,7 @@ Settings settings_of(const std::vector<std::string_view>& words)
                 throw UsageError{cdf::format("%s needs a file name", option)};
             settings.output = value;
         } else if (option == "--charset") {
-            std::optional<Charset> charset = charset_named(lower(value));
+            std::optional<Charset> charset = charset_named(cdf::ascii_lower(value));
             if (!charset)
                 throw UsageError{
                     cdf::format("unknown character set '%s' (utf-8, latin1, cp1252, cp850 or cp437)", value)};

@@ -29,6 +29,14 @@ bool is_c1_control(std::string_view text)
 
 } // namespace
 
+std::string_view trimmed(std::string_view text)
+{
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
 std::string escaped(std::string_view text)
 {
     // The bytes that aren't written as they stand, by a table; 0xC2 may
