@@ -31,15 +31,10 @@ if(NOT Python3_FOUND)
                       "(Debian: apt-get install python3) or configure with -DBUILD_TESTING=OFF.")
 endif()
 
-# The kernels built for this target; a test machine that can't run one
-# skips its tests.
-set(CDF_KERNELS plain)
-if(CDF_X86_64)
-  list(APPEND CDF_KERNELS sse2 avx2)
-endif()
-if(CDF_AARCH64)
-  list(APPEND CDF_KERNELS neon)
-endif()
+# The kernels, by the names in the core's kernel table; the tests of one
+# that this build lacks or this machine can't run are skipped.
+file(STRINGS ${PROJECT_SOURCE_DIR}/core/classify.cc CDF_KERNELS REGEX "^    {\"[a-z0-9]+\", ")
+list(TRANSFORM CDF_KERNELS REPLACE "^    {\"([a-z0-9]+)\".*" "\\1")
 
 # How the tests run a program of the build: under the emulator in a cross
 # build. Wine gets a prefix of the build's own, made once by the fixture

@@ -1,79 +1,64 @@
 #include "classify.h"
 
+#include <algorithm>
+
 #include "kernels.h"
 
 namespace cdf {
 
-bool is_built(Kernel kernel)
+namespace {
+
+bool runs_anywhere()
 {
-    switch (kernel) {
-    case Kernel::sse2:
-    case Kernel::avx2:
-#ifdef CDF_X86_KERNELS
-        return true;
-#else
-        return false;
-#endif
-    case Kernel::neon:
-#ifdef CDF_NEON_KERNEL
-        return true;
-#else
-        return false;
-#endif
-    case Kernel::plain:
-        break;
-    }
     return true;
 }
 
-bool can_run(Kernel kernel)
-{
 #ifdef CDF_X86_KERNELS
-    if (kernel == Kernel::avx2) {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-    }
+// Asked here, in code built for every x86-64 machine, not in the AVX2
+// kernel's own source, which may hold AVX2 instructions anywhere.
+bool has_avx2_and_bmi2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+}
 #endif
-    return is_built(kernel);
-}
 
-Kernel best_kernel()
-{
-    for (Kernel kernel : {Kernel::avx2, Kernel::sse2, Kernel::neon})
-        if (can_run(kernel))
-            return kernel;
-    return Kernel::plain;
-}
-
-const char* kernel_name(Kernel kernel)
-{
-    switch (kernel) {
-    case Kernel::avx2:
-        return "avx2";
-    case Kernel::sse2:
-        return "sse2";
-    case Kernel::neon:
-        return "neon";
-    case Kernel::plain:
-        break;
-    }
-    return "plain";
-}
-
-void classify(Kernel kernel, const char* data, std::size_t size, BlockIndex& index)
-{
+// Every kernel of this build, the best first, the plain one last.
+constexpr Kernel table[] = {
 #ifdef CDF_X86_KERNELS
-    if (kernel == Kernel::avx2)
-        return classify_avx2(data, size, index);
-    if (kernel == Kernel::sse2)
-        return classify_sse2(data, size, index);
+    {"avx2", has_avx2_and_bmi2, classify_avx2},
+    {"sse2", runs_anywhere, classify_sse2},
 #endif
 #ifdef CDF_NEON_KERNEL
-    if (kernel == Kernel::neon)
-        return classify_neon(data, size, index);
+    {"neon", runs_anywhere, classify_neon},
 #endif
-    (void)kernel;
-    classify_plain(data, size, index);
+    {"plain", runs_anywhere, classify_plain},
+};
+
+} // namespace
+
+std::span<const Kernel> kernels()
+{
+    return table;
+}
+
+const Kernel& best_kernel()
+{
+    return *std::find_if(
+        std::begin(table), std::end(table), [](const Kernel& kernel) { return kernel.can_run(); });
+}
+
+const Kernel& plain_kernel()
+{
+    return table[std::size(table) - 1];
+}
+
+const Kernel* kernel_named(std::string_view name)
+{
+    for (const Kernel& kernel : table)
+        if (kernel.name == name)
+            return &kernel;
+    return nullptr;
 }
 
 } // namespace cdf

@@ -10,7 +10,7 @@
 #include <bit>
 #include <cstring>
 
-#include "classify.h"
+#include "block_index.h"
 
 namespace cdf {
 namespace {

@@ -18,21 +18,21 @@ using cdf::Kernel;
 
 // The kernels this machine runs; the others are left out, not run with
 // another kernel in their place.
-std::vector<Kernel> runnable_kernels()
+std::vector<const Kernel*> runnable_kernels()
 {
-    std::vector<Kernel> runnable;
-    for (Kernel kernel : cdf::all_kernels)
-        if (cdf::can_run(kernel))
-            runnable.push_back(kernel);
+    std::vector<const Kernel*> runnable;
+    for (const Kernel& kernel : cdf::kernels())
+        if (kernel.can_run())
+            runnable.push_back(&kernel);
     return runnable;
 }
 
 TEST(Classify, ThisMachineRunsEveryKernel)
 {
     std::string missing;
-    for (Kernel kernel : cdf::all_kernels)
-        if (cdf::is_built(kernel) && !cdf::can_run(kernel))
-            missing.append(" ").append(cdf::kernel_name(kernel));
+    for (const Kernel& kernel : cdf::kernels())
+        if (!kernel.can_run())
+            missing.append(" ").append(kernel.name);
     if (!missing.empty())
         GTEST_SKIP() << "this machine can't run these kernels, whose tests are left out:" << missing;
 }
@@ -54,10 +54,10 @@ std::vector<std::uint32_t> listed(const cdf::Positions& positions)
     return list;
 }
 
-Indexed indexed(Kernel kernel, const std::string& block)
+Indexed indexed(const Kernel& kernel, const std::string& block)
 {
     cdf::BlockIndex index(block.size());
-    cdf::classify(kernel, block.data(), block.size(), index);
+    kernel.classify(block.data(), block.size(), index);
     Indexed result{listed(index.line_ends), listed(index.rare_places), {}, index.end};
     for (std::size_t i = 0; i < index.end; ++i)
         if (index.separator_starts[i / 64] >> (i % 64) & 1)
@@ -110,9 +110,9 @@ TEST(Classify, EveryKernelGivesTheIndexOfTheDefinition)
 {
     for (const std::string& block : blocks()) {
         Indexed want = expected(block);
-        for (Kernel kernel : runnable_kernels())
-            EXPECT_EQ(indexed(kernel, block), want)
-                << cdf::kernel_name(kernel) << " on " << testing::PrintToString(block);
+        for (const Kernel* kernel : runnable_kernels())
+            EXPECT_EQ(indexed(*kernel, block), want)
+                << kernel->name << " on " << testing::PrintToString(block);
     }
 }
 
@@ -134,7 +134,7 @@ private:
 
 // Every record of `content`, each with its first fields or the missing one.
 std::vector<std::string> records(
-    const std::string& content, Kernel kernel, std::size_t block_size, cdf::Reading reading)
+    const std::string& content, const Kernel& kernel, std::size_t block_size, cdf::Reading reading)
 {
     TempFile file(content);
     cdf::Input input(file.path(), block_size, kernel);
@@ -175,18 +175,18 @@ TEST(Classify, RecordsAndFieldsAreTheSameWithEveryKernelAndBlockSize)
     for (const std::string& input : {content, with_ctrl_z}) {
         for (cdf::Reading reading :
             {cdf::Reading::drop_first, cdf::Reading::keep_first, cdf::Reading::data_lines}) {
-            std::vector<std::string> want = records(input, Kernel::plain, 1, reading);
-            for (Kernel kernel : runnable_kernels())
+            std::vector<std::string> want = records(input, cdf::plain_kernel(), 1, reading);
+            for (const Kernel* kernel : runnable_kernels())
                 for (std::size_t block_size : {63, 64, 65, 127, 1024, 65536})
-                    EXPECT_EQ(records(input, kernel, block_size, reading), want)
-                        << cdf::kernel_name(kernel) << ", block size " << block_size;
+                    EXPECT_EQ(records(input, *kernel, block_size, reading), want)
+                        << kernel->name << ", block size " << block_size;
         }
     }
 }
 
 // What Fields takes from each record, or the MissingField it throws.
 std::vector<std::string> fields_taken(
-    const std::string& content, Kernel kernel, std::size_t block_size, const cdf::Fields& fields)
+    const std::string& content, const Kernel& kernel, std::size_t block_size, const cdf::Fields& fields)
 {
     TempFile file(content);
     cdf::Input input(file.path(), block_size, kernel);
@@ -215,7 +215,7 @@ TEST(Classify, FieldsFoundInOneWalkAreThoseOfFieldWithEveryKernelAndBlockSize)
         // Field by field, as the careful walk takes them.
         std::vector<std::string> want;
         TempFile file(content);
-        cdf::Input input(file.path(), 1, Kernel::plain);
+        cdf::Input input(file.path(), 1, cdf::plain_kernel());
         cdf::for_each_record(input, cdf::Reading::drop_first, [&](const cdf::Record& record) {
             std::string line = std::to_string(record.number());
             std::vector<cdf::FieldNumber> ascending = numbers;
@@ -232,11 +232,10 @@ TEST(Classify, FieldsFoundInOneWalkAreThoseOfFieldWithEveryKernelAndBlockSize)
             }
             want.push_back(line);
         });
-        for (Kernel kernel : runnable_kernels())
+        for (const Kernel* kernel : runnable_kernels())
             for (std::size_t block_size : {1, 63, 64, 65, 127, 1024, 65536})
-                EXPECT_EQ(fields_taken(content, kernel, block_size, fields), want)
-                    << cdf::kernel_name(kernel) << ", block size " << block_size << ", " << numbers.size()
-                    << " fields";
+                EXPECT_EQ(fields_taken(content, *kernel, block_size, fields), want)
+                    << kernel->name << ", block size " << block_size << ", " << numbers.size() << " fields";
     }
 }
 

@@ -16,12 +16,12 @@
 
 namespace cdf {
 
-Input::Input(const std::string& name, std::size_t block_size, Kernel kernel)
+Input::Input(const std::string& name, std::size_t block_size, const Kernel& kernel)
     : fd_(name == "-" ? STDIN_FILENO : open_for_reading(name)),
       open_error_(fd_ < 0 ? errno : 0),
       owns_fd_(name != "-"),
       name_(name),
-      kernel_(can_run(kernel) ? kernel : best_kernel()),
+      kernel_(kernel.can_run() ? &kernel : &best_kernel()),
       block_size_(std::max<std::size_t>(block_size, 1)),
       storage_(new char[1 + record_max + block_size_ + slack]()),
       buffer_(storage_.get() + 1),
@@ -84,7 +84,7 @@ bool Input::refill()
             Fault::read_input, name_, errno};
     ended_ = count == 0;
     std::size_t length = static_cast<std::size_t>(count);
-    classify(kernel_, buffer_, end_ + length, index_);
+    kernel_->classify(buffer_, end_ + length, index_);
     if (index_.end < end_ + length) {
         length = index_.end - end_;
         ended_ = true;

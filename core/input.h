@@ -67,8 +67,8 @@ public:
     // Opens the file for reading, or standard input for "-"; throws Failure
     // when it can't be opened. A directory counts as a file that can't be
     // opened. A kernel this machine can't run gives way to its best one.
-    explicit Input(
-        const std::string& name, std::size_t block_size = default_block_size, Kernel kernel = best_kernel());
+    explicit Input(const std::string& name, std::size_t block_size = default_block_size,
+        const Kernel& kernel = best_kernel());
     ~Input();
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -145,7 +145,7 @@ private:
     int open_error_;
     bool owns_fd_;
     std::string name_;
-    Kernel kernel_;
+    const Kernel* kernel_;
     std::size_t block_size_;
 
     // The buffer holds the unread bytes [begin_, end_), with

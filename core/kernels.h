@@ -1,11 +1,11 @@
 #pragma once
 
-// The kernels that classify() chooses from; the SSE2 and AVX2 ones exist
-// on x86-64 only, the NEON one on 64-bit ARM only.
+// The entry points of the kernels that the table in classify.cc lists;
+// each is defined in a source of its own, compiled for its instruction set.
 
 #include <cstddef>
 
-#include "classify.h"
+#include "block_index.h"
 
 namespace cdf {
 

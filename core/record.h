@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "classify.h"
+#include "block_index.h"
 #include "column_number.h"
 #include "count_down.h"
 

@@ -96,7 +96,7 @@ Input& Run::open(const std::string& name, std::string_view header)
     // into the input; a failure to open is reported behind the header.
     std::optional<Failure> not_opened;
     try {
-        input_.emplace(name, block_size_, kernel_);
+        input_.emplace(name, block_size_, *kernel_);
     } catch (Failure& failure) {
         not_opened = std::move(failure);
     }

@@ -36,7 +36,7 @@ struct RunOptions {
     int out_fd = 1;
     int err_fd = 2;
     std::size_t block_size = Input::default_block_size;
-    Kernel kernel = best_kernel();
+    const Kernel* kernel = &best_kernel();
 };
 
 // How a tool words its failures when not as the DOS tools did: the message
@@ -103,7 +103,7 @@ private:
     std::string_view record_number_line_;
     const Wording* wording_;
     std::size_t block_size_;
-    Kernel kernel_;
+    const Kernel* kernel_;
     std::optional<Input> input_;
     std::string output_name_;
     std::optional<ReplacedFile> replaced_;

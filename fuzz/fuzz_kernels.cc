@@ -12,7 +12,7 @@
 namespace {
 
 std::vector<std::string> records(
-    const std::string& path, std::size_t block_size, cdf::Reading reading, cdf::Kernel kernel)
+    const std::string& path, std::size_t block_size, cdf::Reading reading, const cdf::Kernel& kernel)
 {
     cdf::Input input(path, block_size, kernel);
     std::vector<std::string> taken;
@@ -38,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t block_size = 1 + (data[0] | data[1] << 8) % 4096;
     auto reading = static_cast<cdf::Reading>(data[2] % 3);
     MemoryFile file(data + 3, size - 3);
-    std::vector<std::string> plain = records(file.path(), block_size, reading, cdf::Kernel::plain);
-    for (cdf::Kernel kernel : cdf::all_kernels)
-        if (kernel != cdf::Kernel::plain && cdf::can_run(kernel)
+    const cdf::Kernel& plain_kernel = cdf::plain_kernel();
+    std::vector<std::string> plain = records(file.path(), block_size, reading, plain_kernel);
+    for (const cdf::Kernel& kernel : cdf::kernels())
+        if (&kernel != &plain_kernel && kernel.can_run()
             && records(file.path(), block_size, reading, kernel) != plain)
             std::abort();
     return 0;
