@@ -167,7 +167,7 @@ template <std::size_t later>
 [[gnu::always_inline]] inline void write_card(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
     cdf::Fields::Walk walk;
-    if (!card.fields.find(record, walk, data_start))
+    if (!card.fields.walk(record, walk, data_start))
         return write_card_slowly(out, record, card);
     assert(record.text().size() <= cdf::record_max);
     cdf::Line line(out, card.most_bytes);

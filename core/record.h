@@ -123,8 +123,11 @@ private:
 // would throw for.
 class Fields {
     static constexpr auto separator_size = static_cast<std::uint32_t>(separator.size());
-    // The most separators that a quick walk passes: a record of one read
-    // has no more.
+    // The most separators that a quick walk passes. A quick record's text
+    // is at most record_max bytes and its separators don't overlap, so it
+    // has fewer; a walk for more runs past its end, into the mask bits
+    // that stand behind the end of the block's data, which must be enough
+    // to stop every step of it.
     static constexpr std::uint32_t max_walked = record_max / separator_size + 1;
     static_assert(max_walked <= 64 * BlockIndex::set_words_behind_end);
 
@@ -139,7 +142,7 @@ public:
     template <std::size_t size>
     [[gnu::always_inline]] void take(const Record& record, std::span<std::string_view, size> found) const
     {
-        if (find(record, found))
+        if (take_quickly(record, found))
             return;
         // Copies for the careful walk, so that neither the record nor the
         // fields found need be in memory on the quick one.
@@ -149,71 +152,52 @@ public:
             found[i] = taken[i];
     }
 
-    // The separators of one record that a quick walk found, up to the last
-    // one that the fields chosen need: field(record, walk, i) is the field
-    // chosen i-th.
+    // The bounds of one record's fields that a quick walk found, up to the
+    // last one that the fields chosen need: field(record, walk, i) is the
+    // field chosen i-th.
     class Walk {
     public:
-        // An empty field is the one at the start of the record's buffer,
-        // which is readable as every record text is.
         Walk()
         {
-            ahead_[0] = separator_size;
-            ahead_[1] = 0;
+            kept_[empty_field_end] = separator_size;
+            kept_[empty_field_end + 1] = 0;
         }
 
     private:
         friend class Fields;
-        // The places behind the separators, the last first: for a walk of
-        // w separators, ahead_[w + 2 - j] is the place behind the j-th
-        // from the record's start, and ahead_[w + 2] the record's start;
-        // ahead_[1] and ahead_[0] are the same for an empty field at the
-        // buffer's start. So the walk's steps store at fixed places,
-        // whatever w is.
-        std::uint32_t ahead_[max_walked + 3];
+        // The fields' bounds, kept last first: see Fields::kept_from_last(). The
+        // field whose end is kept at empty_field_end is an empty one at the
+        // start of the record's buffer, which is readable as every record
+        // text is, so that an empty field needs no branch.
+        static constexpr std::size_t empty_field_end = 0;
+        std::uint32_t kept_[max_walked + 3];
     };
 
-    // The field chosen i-th of a record that find() walked into `walk`.
+    // The field chosen i-th of a record that walk() walked into `walk`.
     std::string_view field(const Record& record, const Walk& walk, std::size_t i) const
     {
-        const char* begin = record.data_ + walk.ahead_[walk_ends_[i] + 1];
-        const char* end = record.data_ + walk.ahead_[walk_ends_[i]] - separator_size;
+        const char* begin = record.data_ + walk.kept_[field_ends_[i] + 1];
+        const char* end = record.data_ + walk.kept_[field_ends_[i]] - separator_size;
+        assert(begin <= end);
         return {begin, end};
     }
 
-    // The fields into found[0, size()) by one quick walk of the separators,
-    // when the record is quick and has them all; false, with found[] of no
-    // use, when it isn't or doesn't.
-    template <std::size_t size>
-    [[gnu::always_inline]] bool find(const Record& record, std::span<std::string_view, size> found) const
-    {
-        assert(found.size() == numbers_.size());
-        Walk walk;
-        if (!find(record, walk))
-            return false;
-        for (std::size_t i = 0; i < found.size(); ++i)
-            found[i] = field(record, walk, i);
-        return true;
-    }
-
-    // The separators that the fields need into `walk`, by one quick walk,
-    // when the record is quick and has them all; false, with `walk` of no
-    // use, when it isn't or doesn't. The fields are counted from `offset`
-    // on, as those of record.from(offset), but a record shorter than that
-    // has none, so that the offset needs no clamp.
-    [[gnu::always_inline]] bool find(const Record& record, Walk& walk, std::uint32_t offset = 0) const
+    // The bounds of the fields that are chosen into `walk`, by one quick
+    // walk of the separators, when the record is quick and has them all;
+    // false, with `walk` of no use, when it isn't or doesn't. The fields are
+    // counted from `offset` on, as those of record.from(offset), but a
+    // record shorter than that has none, so that the offset needs no clamp.
+    [[gnu::always_inline]] bool walk(const Record& record, Walk& walk, std::uint32_t offset = 0) const
     {
         if (!record.quick_)
             return false;
-        // The mask bit at or behind the record's end stops a walk that
-        // runs past it.
         const std::uint32_t start = record.start_ + offset;
         const std::uint64_t* const separator_starts = record.separator_starts_;
         // Bit i of `bits` stands for base + i: the mask word of the start,
         // shifted to it, then each whole word behind.
         std::uint32_t base = start;
         std::uint64_t bits = separator_starts[start / 64] >> start % 64;
-        walk.ahead_[walked_ + 2] = start;
+        walk.kept_[kept_from_last(walked_ + 1)] = start;
         // The mask word is found again from `base`, so that no pointer to
         // it need be kept. A word runs out right after a bit is cleared,
         // where the flags of the clearing tell it.
@@ -223,24 +207,58 @@ public:
                 bits = separator_starts[base / 64];
             }
         };
-        auto next = [&](std::uint32_t* to) {
-            *to = base + static_cast<std::uint32_t>(std::countr_zero(bits)) + separator_size;
-            bits &= bits - 1;
-        };
         refill();
-        // The separators by steps that each store at a place of their
-        // own, so that a short walk has no loop to count; none looks for a
-        // separator behind the last.
+        // The separators by steps laid out in full, so that a short walk has
+        // no loop to count; none looks for a separator behind the last.
         count_down(walked_, [&](std::size_t k) {
-            next(walk.ahead_ + k + 1);
+            walk.kept_[kept_from_last(k)]
+                = base + static_cast<std::uint32_t>(std::countr_zero(bits)) + separator_size;
+            bits &= bits - 1;
             if (k > 1)
                 refill();
         });
         // A separator in the text ends before its line feed.
-        return walk.ahead_[2] < record.end_;
+        if (walk.kept_[kept_from_last(1)] >= record.end_)
+            return false;
+        assert(bounds_ascend(walk));
+        return true;
     }
 
 private:
+    // The fields into found[0, size()) by one quick walk of the separators,
+    // when the record is quick and has them all; false, with found[] of no
+    // use, when it isn't or doesn't.
+    template <std::size_t size>
+    [[gnu::always_inline]] bool take_quickly(
+        const Record& record, std::span<std::string_view, size> found) const
+    {
+        assert(found.size() == numbers_.size());
+        Walk walk;
+        if (!this->walk(record, walk))
+            return false;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            found[i] = field(record, walk, i);
+        return true;
+    }
+
+    // Where a walk keeps the place behind the k-th separator counted from
+    // the last one it passes, and for k = walked_ + 1 where the fields
+    // start: last first, as the walk's steps count, so that each stores at
+    // a fixed place whatever the count, and the end check reads one. Field
+    // j runs from the place kept for k = walked_ + 2 - j to the separator
+    // before the one kept for k = walked_ + 1 - j.
+    static constexpr std::size_t kept_from_last(std::size_t k) { return Walk::empty_field_end + 1 + k; }
+
+    // Whether the walk's bounds ascend by a separator's size at least: the
+    // separators of a quick record don't overlap.
+    bool bounds_ascend(const Walk& walk) const
+    {
+        for (std::size_t k = 1; k <= walked_; ++k)
+            if (walk.kept_[kept_from_last(k)] < walk.kept_[kept_from_last(k + 1)] + separator_size)
+                return false;
+        return true;
+    }
+
     // The fields as field() gives them, each asked for in turn.
     std::vector<std::string_view> take_carefully(const Record& record) const;
 
@@ -248,12 +266,12 @@ private:
     // The places in numbers_ by ascending number.
     std::vector<std::size_t> ascending_;
     // The separators that a quick walk passes: as many as the largest
-    // number chosen, but no more than a record can have, so that the walk
-    // for a larger one runs past the record's end.
+    // number chosen, but no more than max_walked, so that the walk for a
+    // larger one runs past the record's end.
     std::uint32_t walked_ = 0;
-    // Where each field ends in a quick walk's ahead_[]: 0 for an empty
-    // one.
-    std::vector<std::size_t> walk_ends_;
+    // Where in a walk's bounds each field chosen ends: its number, or
+    // the end of the empty field for one of 0 and below.
+    std::vector<std::size_t> field_ends_;
 };
 
 // Sets the bits of the separators of `text` in `separator_starts`, a byte at

@@ -116,7 +116,7 @@ template <class Field> [[gnu::always_inline]] inline void write_first_phone(cdf:
     cdf::Output& out, const cdf::Record& record, const cdf::Fields& fields)
 {
     cdf::Fields::Walk walk;
-    if (fields.find(record, walk))
+    if (fields.walk(record, walk))
         write_first_phone(out, [&](std::size_t i) { return fields.field(record, walk, i); });
     else
         write_first_phone(out, [&](std::size_t i) { return record.field(fields.number(i)); });
