@@ -120,12 +120,49 @@ private:
         // A CR inside a data line's start, which the slow reading drops.
         bool cr_in_data_line_start
             = reading == Reading::data_lines && data_line_start_matched < data_line_start.size();
-        // An empty line that the dropping reading joins to the next, whose
-        // start lies behind its last byte, or a line longer than a record.
-        bool text_not_of_one_read = last - start >= record_max;
+        // The record text with its line feed; it can't start behind the
+        // line feed, but does start there for an empty line of the dropping
+        // reading, which joins it to the next line.
+        assert(start <= last + 1);
+        std::uint32_t text_size = last + 1 - start;
+        // An empty line so joined, or a line longer than a record.
+        bool text_not_of_one_read = text_size == 0 || text_size > record_max;
         // A stray CR, or a separator that starts inside the one before.
         bool holds_rare_place = rare_place < line_end;
         return cr_in_data_line_start || text_not_of_one_read || holds_rare_place;
+    }
+
+    // How many bytes at `line` match a data line's start: all, or up to
+    // the first that differs, which the line's line feed does if no other.
+    static std::size_t data_line_start_matched(const char* line)
+    {
+        // A data line's start, and the mask of its bytes, as its first four
+        // bytes read as a word.
+        static constexpr auto data_line_word
+            = std::bit_cast<std::uint32_t>(std::array<char, 4>{'D', ',', '"', 0});
+        static constexpr auto data_line_mask
+            = std::bit_cast<std::uint32_t>(std::array<unsigned char, 4>{0xFF, 0xFF, 0xFF, 0});
+        std::uint32_t first;
+        std::memcpy(&first, line, sizeof first);
+        if ((first & data_line_mask) == data_line_word)
+            return data_line_start.size();
+        std::size_t matched = 0;
+        while (line[matched] == data_line_start[matched])
+            ++matched;
+        return matched;
+    }
+
+    // Moves the cursors to where the fast part stopped: the unread bytes
+    // from `begin` on, the first entries of the index that may lie there.
+    void move_cursors(const std::uint32_t* line, const std::uint32_t* rare_place, std::uint32_t begin)
+    {
+        assert(begin <= end_);
+        // Every entry before a cursor lies before the unread bytes.
+        assert(line == index_.line_ends.begin() || line[-1] < begin);
+        assert(rare_place == index_.rare_places.begin() || rare_place[-1] < begin);
+        next_line_ = line;
+        next_rare_place_ = rare_place;
+        begin_ = begin;
     }
 
     enum class Step { record, nothing, end };
@@ -187,48 +224,35 @@ private:
 // with no call for each record.
 template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take take)
 {
-    // A data line's start, and the mask of its bytes, as its first four
-    // bytes read as a word.
-    static constexpr auto data_line_word
-        = std::bit_cast<std::uint32_t>(std::array<char, 4>{'D', ',', '"', 0});
-    static constexpr auto data_line_mask
-        = std::bit_cast<std::uint32_t>(std::array<unsigned char, 4>{0xFF, 0xFF, 0xFF, 0});
     for (;;) {
-        // The fast part. In locals, so that the stores of `take` don't make
-        // them reload.
-        char* buffer = buffer_;
-        const std::uint64_t* separator_starts = index_.separator_starts.get();
+        // The fast part, from begin_ up to the first line that the buffer
+        // doesn't hold whole or that is_rare_line() leaves to the rare part.
+        // In locals, so that the stores of `take` don't make them reload.
+        char* const buffer = buffer_;
+        const std::uint64_t* const separator_starts = index_.separator_starts.get();
         const std::uint32_t* line = next_line_;
         const std::uint32_t* rare_place = next_rare_place_;
         std::uint32_t begin = begin_;
         while (*line < begin)
             ++line;
+        while (*rare_place < begin)
+            ++rare_place;
         // Each turn of the loop reads one line, so that a line's number
         // follows from its line feed's place in the list; it is worked out
         // only where a record's number is used.
         const std::uint32_t* const first_line = line;
-        const std::int64_t lines_before = lines_;
-        auto number = [&] { return lines_before + (line - first_line) + 1; };
-        while (*rare_place < begin)
-            ++rare_place;
+        auto number = [&, lines_before = lines_] { return lines_before + (line - first_line) + 1; };
         bool taking = true;
         for (; taking && *line != Positions::sentinel; ++line) {
-            std::uint32_t line_end = *line;
+            const std::uint32_t line_end = *line;
             std::size_t matched = data_line_start.size();
             if constexpr (reading == Reading::data_lines) {
-                std::uint32_t first;
-                std::memcpy(&first, buffer + begin, sizeof first);
-                if ((first & data_line_mask) != data_line_word) {
-                    // The first byte that differs, which the line feed does
-                    // if nothing before it: a CR there is dropped, and the
-                    // rare part looks behind it.
-                    matched = 0;
-                    while (buffer[begin + matched] == data_line_start[matched])
-                        ++matched;
-                    if (buffer[begin + matched] != '\r') {
-                        begin = line_end + 1;
-                        continue;
-                    }
+                // Another line is passed over, unless a CR stands where it
+                // differs: that is dropped, and the rare part looks behind.
+                matched = data_line_start_matched(buffer + begin);
+                if (matched < data_line_start.size() && buffer[begin + matched] != '\r') {
+                    begin = line_end + 1;
+                    continue;
                 }
             }
             // The record text ends with the line feed, which takes the place
@@ -241,16 +265,11 @@ template <Reading reading, class Take> [[gnu::flatten]] void Input::read(Take ta
             begin = line_end + 1;
             taking = take(Record(buffer, start, last + 1, separator_starts, number(), true));
         }
-        assert(begin <= end_);
-        next_line_ = line;
-        next_rare_place_ = rare_place;
-        begin_ = begin;
-        lines_ = lines_before + (line - first_line);
-        // Every entry before a cursor lies before the unread bytes.
-        assert(line == index_.line_ends.begin() || line[-1] < begin);
-        assert(rare_place == index_.rare_places.begin() || rare_place[-1] < begin);
+        lines_ = number() - 1;
+        move_cursors(line, rare_place, begin);
         if (!taking)
             return;
+        // The rare part.
         Step step = read_rare(reading);
         if (step == Step::end || (step == Step::record && !take(record_)))
             return;
