@@ -66,36 +66,33 @@ struct Card {
     // bytes follow it, so that it is copied as a field is.
     std::string padded_opening;
     std::size_t opening_size = 0;
-    // The most bytes of a card of a record of one read: the opening and,
-    // for each slot, the indent, the line end and the field text, which
-    // is shorter than a record.
+    // The most bytes of a card: the opening and, for each slot, the indent,
+    // the line end and the field text, which is shorter than a record, as
+    // every record that Input gives is at most record_max bytes.
     std::size_t most_bytes = 0;
     // The field numbers of the slots numbered above 0, in the order
     // written.
     cdf::Fields fields;
-    // Whether slots 0 and 1 are among them, and how many come behind:
-    // slot 1 alone is written without an indent, on the card's first line
-    // when it is the first; every other goes on an indented line of its
-    // own.
+    // Whether slots 0 and 1 are among them, and how many come behind.
     bool slot_0_written;
     bool slot_1_written;
     std::size_t later_count;
-
-    // Whether the i-th slot written goes on an indented line.
-    bool indented(std::size_t i) const { return !slot_1_written || i != (slot_0_written ? 1 : 0); }
+    // Whether only a data line opens a card, so that a note line that
+    // begins with D stays inside its card.
+    bool data_lines;
 
     std::string_view opening() const { return {padded_opening.data(), opening_size}; }
 };
 
 // A card's slots: slot 0 is the delimiter's own number, 0 unless it begins
 // with digits; slot 1 and more follow.
-Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
+Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots, bool data_lines)
 {
     assert(slots.size() >= 2);
     std::vector<FieldNumber> written;
     std::copy_if(
         slots.begin(), slots.end(), std::back_inserter(written), [](FieldNumber n) { return n > 0; });
-    Card card{{}, 0, 0, cdf::Fields(written), slots[0] > 0, slots[1] > 0, 0};
+    Card card{{}, 0, 0, cdf::Fields(written), slots[0] > 0, slots[1] > 0, 0, data_lines};
     card.later_count = written.size() - card.slot_0_written - card.slot_1_written;
     std::string opening = "\r\n";
     for (char c : cdf::format("%s ", delimiter))
@@ -106,14 +103,48 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
     return card;
 }
 
-// A slot's field, which is not empty, and the line end behind it: slot 1
-// goes without an indent, every other on an indented line of its own.
-[[gnu::always_inline]] inline void write_slot(cdf::Line& line, bool indented, std::string_view field)
+// A count of later slots that only the card knows.
+constexpr std::size_t any_count = SIZE_MAX;
+
+// The slots of a card, behind its opening: `field(i)` gives the field of
+// the i-th slot written, and may throw MissingField, which leaves what came
+// before it in the line. Empty fields are left out. Slot 1 alone is written
+// without an indent, on the card's first line when it is the first; every
+// other goes on an indented line of its own. `later` is the card's
+// later_count, or any_count.
+template <std::size_t later, class Field>
+[[gnu::always_inline]] inline void write_slots(cdf::Line& line, const Card& card, Field field)
 {
-    if (indented)
-        line.text("   ");
-    line.field(field);
-    line.end();
+    auto write = [&](std::size_t i, bool indented) {
+        if (std::string_view text = field(i); !text.empty()) {
+            if (indented)
+                line.text("   ");
+            line.field(text);
+            line.end();
+        }
+    };
+    // The later slots, from the first-th written on, by steps laid out in
+    // full.
+    auto write_later = [&](std::size_t first) {
+        const std::size_t count = later == any_count ? card.later_count : later;
+        cdf::count_down(count, [&](std::size_t k) { write(first + count - k, true); });
+    };
+    // Each way that slots 0 and 1 may be written laid out apart, so that
+    // the later slots have places known in advance.
+    if (card.slot_0_written) {
+        write(0, true);
+        if (card.slot_1_written) {
+            write(1, false);
+            write_later(2);
+        } else {
+            write_later(1);
+        }
+    } else if (card.slot_1_written) {
+        write(0, false);
+        write_later(1);
+    } else {
+        write_later(0);
+    }
 }
 
 // A card whose fields are taken one by one, so that what comes before a
@@ -124,21 +155,10 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots)
 [[gnu::noinline]] void write_card_slowly(cdf::Output& out, cdf::Record record, const Card& card)
 {
     cdf::Record work = record.from(data_start);
-    {
-        cdf::Line line(out, card.opening_size);
-        line.stretch(card.opening());
-    }
-    for (std::size_t i = 0; i < card.fields.size(); ++i) {
-        std::string_view field = work.field(card.fields.number(i));
-        if (field.empty())
-            continue;
-        cdf::Line line(out, field.size() + 5);
-        write_slot(line, card.indented(i), field);
-    }
+    cdf::Line line(out, card.most_bytes);
+    line.stretch(card.opening());
+    write_slots<any_count>(line, card, [&](std::size_t i) { return work.field(card.fields.number(i)); });
 }
-
-// A count of later slots that only the card knows.
-constexpr std::size_t any_count = SIZE_MAX;
 
 // Calls `f` with a card's count of later slots as a compile-time constant
 // where it is small, as nearly every card's is, so that they are written
@@ -169,35 +189,9 @@ template <std::size_t later>
     cdf::Fields::Walk walk;
     if (!card.fields.walk(record, walk, data_start))
         return write_card_slowly(out, record, card);
-    assert(record.text().size() <= cdf::record_max);
     cdf::Line line(out, card.most_bytes);
     line.stretch(card.opening());
-    auto write = [&](std::size_t i, bool indented) {
-        if (std::string_view field = card.fields.field(record, walk, i); !field.empty())
-            write_slot(line, indented, field);
-    };
-    // The later slots, from the first-th written on, by steps laid out in
-    // full.
-    auto write_later = [&](std::size_t first) {
-        const std::size_t count = later == any_count ? card.later_count : later;
-        cdf::count_down(count, [&](std::size_t k) { write(first + count - k, true); });
-    };
-    // Each way that slots 0 and 1 may be written laid out apart, so that
-    // the later slots have places known in advance.
-    if (card.slot_0_written) {
-        write(0, true);
-        if (card.slot_1_written) {
-            write(1, false);
-            write_later(2);
-        } else {
-            write_later(1);
-        }
-    } else if (card.slot_1_written) {
-        write(0, false);
-        write_later(1);
-    } else {
-        write_later(0);
-    }
+    write_slots<later>(line, card, [&](std::size_t i) { return card.fields.field(record, walk, i); });
 }
 
 // A line carried over into the card before, from its third character on.
@@ -214,13 +208,13 @@ template <std::size_t later>
         line.end();
 }
 
-// A data record's card, or a continuation line carried over. With
-// `data_lines` only a record that begins as a data line does opens a card,
-// so that a note line that begins with D stays inside its card.
-template <bool data_lines, std::size_t later>
+// A data record's card, or a continuation line carried over.
+template <std::size_t later>
 [[gnu::always_inline]] inline void write_record(cdf::Output& out, const cdf::Record& record, const Card& card)
 {
-    if (data_lines ? record.text().starts_with(cdf::data_line_start) : record.text().front() == 'D')
+    // So that a card has room in card.most_bytes.
+    assert(record.text().size() <= cdf::record_max);
+    if (card.data_lines ? record.text().starts_with(cdf::data_line_start) : record.text().front() == 'D')
         write_card<later>(out, record, card);
     else
         write_continuation(out, record);
@@ -248,7 +242,7 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     std::vector<FieldNumber> slot_numbers;
     for (std::size_t i = 1; i < operands.size(); ++i)
         slot_numbers.push_back(cdf::column_number(operands[i]));
-    Card card = card_of(operands[1], slot_numbers);
+    Card card = card_of(operands[1], slot_numbers, command->data_lines);
 
     std::string slots;
     for (FieldNumber slot : slot_numbers)
@@ -262,16 +256,8 @@ int cardroll(cdf::Run& run, int argc, char* argv[])
     run.out.write("+. Contacts.pim\n");
     with_later_count(card.later_count, [&](auto fixed) {
         constexpr std::size_t later = decltype(fixed)::value;
-        if (command->data_lines)
-            cdf::for_each_record(
-                input, cdf::Reading::keep_first, [&out = run.out, card](const cdf::Record& record) {
-                    write_record<true, later>(out, record, card);
-                });
-        else
-            cdf::for_each_record(
-                input, cdf::Reading::keep_first, [&out = run.out, card](const cdf::Record& record) {
-                    write_record<false, later>(out, record, card);
-                });
+        cdf::for_each_record(input, cdf::Reading::keep_first,
+            [&out = run.out, card](const cdf::Record& record) { write_record<later>(out, record, card); });
     });
     return 0;
 }

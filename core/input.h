@@ -75,7 +75,8 @@ public:
 
     // Calls `take` with each record from here on, as `reading` says, until
     // the input ends or `take` gives false. A record is numbered by the
-    // lines read since the start, and stays valid until the next read. A
+    // lines read since the start, and stays valid until the next read; its
+    // text is at most record_max bytes, its line feed counted. A
     // field text of it is followed by at least `Input::slack` readable
     // bytes. `take` is taken by value, so that what it refers to need not
     // be loaded again for each record: it refers to what it changes.
