@@ -62,8 +62,8 @@ constexpr std::size_t continuation_start = 2;
 // numbered 0 or below takes an empty field, which is left out.
 struct Card {
     // The line end that closes the line before the card, then
-    // "DELIMITER " with each of its line feeds as a line end. Readable
-    // bytes follow it, so that it is copied as a field is.
+    // "DELIMITER " with each of its line feeds as a line end, padded
+    // with Line::field_copy bytes, so that it is copied as a field is.
     std::string padded_opening;
     std::size_t opening_size = 0;
     // The most bytes of a card: the opening and, for each slot, the indent,
@@ -80,8 +80,6 @@ struct Card {
     // Whether only a data line opens a card, so that a note line that
     // begins with D stays inside its card.
     bool data_lines;
-
-    std::string_view opening() const { return {padded_opening.data(), opening_size}; }
 };
 
 // A card's slots: slot 0 is the delimiter's own number, 0 unless it begins
@@ -99,7 +97,7 @@ Card card_of(std::string_view delimiter, const std::vector<FieldNumber>& slots, 
         opening += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
     card.opening_size = opening.size();
     card.most_bytes = opening.size() + written.size() * (5 + cdf::record_max);
-    card.padded_opening = opening.append(cdf::Input::slack, '\0');
+    card.padded_opening = opening.append(cdf::Line::field_copy, '\0');
     return card;
 }
 
@@ -156,7 +154,7 @@ template <std::size_t later, class Field>
 {
     cdf::Record work = record.from(data_start);
     cdf::Line line(out, card.most_bytes);
-    line.stretch(card.opening());
+    line.padded_text(card.padded_opening, card.opening_size);
     write_slots<any_count>(line, card, [&](std::size_t i) { return work.field(card.fields.number(i)); });
 }
 
@@ -190,7 +188,7 @@ template <std::size_t later>
     if (!card.fields.walk(record, walk, data_start))
         return write_card_slowly(out, record, card);
     cdf::Line line(out, card.most_bytes);
-    line.stretch(card.opening());
+    line.padded_text(card.padded_opening, card.opening_size);
     write_slots<later>(line, card, [&](std::size_t i) { return card.fields.field(record, walk, i); });
 }
 

@@ -24,11 +24,13 @@ Input::Input(const std::string& name, std::size_t block_size, const Kernel& kern
       kernel_(kernel.can_run() ? &kernel : &best_kernel()),
       block_size_(std::max<std::size_t>(block_size, 1)),
       storage_(new char[1 + record_max + block_size_ + slack]()),
+      storage_readable_(storage_.get(), 1 + record_max + block_size_ + slack),
       buffer_(storage_.get() + 1),
       index_(record_max + block_size_),
       next_line_(index_.line_ends.begin()),
       next_rare_place_(index_.rare_places.begin()),
       aside_(new char[record_max + slack]()),
+      aside_readable_(aside_.get(), record_max + slack),
       aside_separators_(new std::uint64_t[record_max / 64 + 1]())
 {
     // Positions in the buffer are 32 bits.

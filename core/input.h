@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "classify.h"
+#include "readable.h"
 #include "record.h"
 #include "replaced_file.h"
 
@@ -192,6 +193,7 @@ private:
     // begin_. index_ covers [0, end_); the cursors point at the first
     // entries that may still lie at or behind begin_.
     std::unique_ptr<char[]> storage_;
+    ReadableNote storage_readable_;
     char* buffer_;
     std::uint32_t begin_ = 0;
     std::uint32_t end_ = 0;
@@ -202,6 +204,7 @@ private:
     // A record that read_slowly() took, CRs dropped: its text and its
     // separators; or the one that next_record() gives.
     std::unique_ptr<char[]> aside_;
+    ReadableNote aside_readable_;
     std::unique_ptr<std::uint64_t[]> aside_separators_;
     Record record_{aside_.get(), 0, 0, aside_separators_.get(), 0};
 

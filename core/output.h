@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "readable.h"
+
 namespace cdf {
 
 // An output stream of a run: gathered in one buffer and written in large
@@ -69,7 +71,10 @@ private:
 // Lines in the DOS text convention, or a stretch of one, of at most a
 // given number of bytes, written to an Output. Room is made for them once,
 // so that each piece is stored without a check of its own, by copies of a
-// fixed size where it is short.
+// fixed size where it is short: such a copy writes into the Output's slack
+// behind the room, and reads behind the text's end, which must be readable
+// as far (see field()).
+//
 // The cursor is the Line's own, so that it can stay in registers while
 // bytes are stored behind it; the bytes go to the Output when the Line
 // ends, by any path. While a Line is open, nothing else writes to its
@@ -103,25 +108,22 @@ public:
         put_word(bytes);
     }
     // A field text of a record, which holds no line feed, copied a fixed
-    // half or whole `field_copy` bytes where it is no longer: the text must be followed
-    // by that many readable bytes, as the texts of the records that Input
-    // reads are (Input::slack), but not those of record_of_text().
+    // half or whole `field_copy` bytes where it is no longer. So the first
+    // `field_copy` bytes from its start must be readable, as they are for
+    // the texts of the records that Input reads (Input::slack), but not
+    // for those of record_of_text().
     void field(std::string_view field)
     {
         assert(field.find('\n') == std::string_view::npos);
-        stretch(field);
+        assert(is_noted_readable(field.data(), std::max(field.size(), field_copy)));
+        copy(field);
     }
-    // Bytes as they stand, line ends included, copied as a field is.
-    void stretch(std::string_view bytes)
+    // The first `size` bytes of `padded`, line ends included, copied as a
+    // field is: `padded` holds `field_copy` bytes more.
+    void padded_text(std::string_view padded, std::size_t size)
     {
-        std::memcpy(cursor_, bytes.data(), field_copy / 2);
-        if (bytes.size() > field_copy / 2) [[unlikely]] {
-            if (bytes.size() <= field_copy)
-                std::memcpy(cursor_, bytes.data(), field_copy);
-            else
-                std::memcpy(cursor_, bytes.data(), bytes.size());
-        }
-        advance(bytes.size());
+        assert(padded.size() >= size + field_copy);
+        copy({padded.data(), size});
     }
     void blanks(std::size_t count)
     {
@@ -134,11 +136,14 @@ public:
     }
     // A field text as field() takes it, without the bytes that `drops`
     // marks: drops(p) gives a bit for each of the 16 bytes from p on that
-    // is left out. The runs between them are copied 16 bytes at a time.
+    // is left out. The runs between them are copied 16 bytes at a time, so
+    // 16 bytes behind the text must be readable.
     template <class Drops> void field_without(std::string_view field, Drops drops)
     {
-        assert(field.find('\n') == std::string_view::npos);
         static constexpr std::size_t step = 16;
+        static_assert(step <= field_copy);
+        assert(field.find('\n') == std::string_view::npos);
+        assert(is_noted_readable(field.data(), field.size() + step));
         const char* from = field.data();
         for (std::size_t left = field.size(); left > 0;) {
             std::size_t size = std::min(left, step);
@@ -162,6 +167,18 @@ public:
     static constexpr std::size_t field_copy = 64;
 
 private:
+    void copy(std::string_view bytes)
+    {
+        std::memcpy(cursor_, bytes.data(), field_copy / 2);
+        if (bytes.size() > field_copy / 2) [[unlikely]] {
+            if (bytes.size() <= field_copy)
+                std::memcpy(cursor_, bytes.data(), field_copy);
+            else
+                std::memcpy(cursor_, bytes.data(), bytes.size());
+        }
+        advance(bytes.size());
+    }
+
     // A string literal of up to 4 bytes as one word.
     template <std::size_t size>
     requires(size <= 5) void put_word(const char (&bytes)[size])

@@ -62,6 +62,8 @@ TEST(Line, WritesEachPieceWhateverRoomIsLeft)
     const std::string_view name(record.data(), 4);
     const std::string long_field(100, 'f');
     const std::string phones = "+49 30/1-2 -- 123-4567/89.0" + std::string(cdf::Line::field_copy, '-');
+    const cdf::ReadableNote readable[] = {{record.data(), record.size()},
+        {long_field.data(), long_field.size()}, {phones.data(), phones.size()}};
     auto drops = [](const char* bytes) {
         std::uint32_t bits = 0;
         for (int i = 0; i < 16; ++i)
