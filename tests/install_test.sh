@@ -83,6 +83,12 @@ printf '%s\n' "$prefix/share/doc/cdf-tools/outside/bin/mailroll" >"$prefix/share
 printf '%s\n' "$prefix/bin/../../elsewhere/bin/mailroll" >"$prefix/share/doc/cdf-tools/install_manifest.txt"
 ! cmake -DCDF_PREFIX="$prefix" -DCDF_DOC_DIR=share/doc/cdf-tools -P "$source/cmake/uninstall.cmake" 2>/dev/null
 [ -f "$work/elsewhere/bin/mailroll" ]
+# ... even where it stays inside: no install of ours lists one.
+mkdir -p "$prefix/bin"
+echo "someone else's" >"$prefix/bin/theirs"
+printf '%s\n' "$prefix/share/../bin/theirs" >"$prefix/share/doc/cdf-tools/install_manifest.txt"
+! cmake -DCDF_PREFIX="$prefix" -DCDF_DOC_DIR=share/doc/cdf-tools -P "$source/cmake/uninstall.cmake" 2>/dev/null
+[ -f "$prefix/bin/theirs" ]
 rm -rf "$prefix"
 
 # A file that was there before the install, as a package's would be, is
