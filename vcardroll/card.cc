@@ -118,53 +118,70 @@ bool is_date(std::string_view text)
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-// The parameters of a property's types: as vCard 3.0 writes them, TYPE
-// with every type in upper case behind `first` where there is one; as 4.0
-// writes them, TYPE in lower case and PREF=1 for pref.
-std::string parameters(const std::vector<std::string>& types, bool version_4, std::string_view first = "")
+// Puts the parameters of a property's types: as vCard 3.0 writes them,
+// TYPE with every type in upper case behind `first` where there is one; as
+// 4.0 writes them, TYPE in lower case and PREF=1 for pref.
+void put_parameters(
+    ContentLine& line, const std::vector<std::string>& types, bool version_4, std::string_view first = "")
 {
-    std::string listed(first);
+    bool listed = !first.empty();
+    if (listed) {
+        line.put(";TYPE=");
+        line.put(first);
+    }
     bool pref = false;
     for (const std::string& type : types) {
-        if (version_4 && type == "pref")
+        if (version_4 && type == "pref") {
             pref = true;
-        else
-            listed.append(listed.empty() ? "" : ",").append(version_4 ? type : cdf::ascii_upper(type));
+            continue;
+        }
+        line.put(listed ? "," : ";TYPE=");
+        line.put(version_4 ? type : cdf::ascii_upper(type));
+        listed = true;
     }
-    return (listed.empty() ? "" : ";TYPE=" + listed) + (pref ? ";PREF=1" : "");
+    if (pref)
+        line.put(";PREF=1");
 }
 
 // The content line of a property with a value that is not empty; for
 // CATEGORIES and ADR, the value is escaped already.
-std::string content_line(const Chosen& chosen, const std::string& value, bool version_4)
+void write_property(cdf::Output& out, const Chosen& chosen, const std::string& value, bool version_4)
 {
+    // By Kind.
+    static constexpr std::string_view names[]
+        = {"TEL", "EMAIL", "ADR", "ORG", "TITLE", "ROLE", "NICKNAME", "BDAY", "URL", "CATEGORIES", "NOTE"};
+    ContentLine line(out);
+    line.put(names[static_cast<std::size_t>(chosen.kind)]);
     switch (chosen.kind) {
     case Kind::tel:
-        return std::string(version_4 ? "TEL;VALUE=text" : "TEL") + parameters(chosen.types, version_4) + ":"
-            + escaped(value);
+        if (version_4)
+            line.put(";VALUE=text");
+        put_parameters(line, chosen.types, version_4);
+        break;
     case Kind::email:
-        return "EMAIL" + parameters(chosen.types, version_4, version_4 ? "" : "INTERNET") + ":"
-            + escaped(value);
+        put_parameters(line, chosen.types, version_4, version_4 ? "" : "INTERNET");
+        break;
     case Kind::adr:
-        return "ADR" + parameters(chosen.types, version_4) + ":" + value;
-    case Kind::org:
-        return "ORG:" + escaped(value);
-    case Kind::title:
-        return "TITLE:" + escaped(value);
-    case Kind::role:
-        return "ROLE:" + escaped(value);
-    case Kind::nickname:
-        return "NICKNAME:" + escaped(value);
-    case Kind::bday:
-        return "BDAY:" + value;
-    case Kind::url:
-        return "URL:" + without_controls(value);
-    case Kind::note:
-        return "NOTE:" + escaped(value);
-    case Kind::categories:
+        put_parameters(line, chosen.types, version_4);
+        break;
+    default:
         break;
     }
-    return "CATEGORIES:" + value;
+    line.put(":");
+    switch (chosen.kind) {
+    case Kind::adr:
+    case Kind::bday:
+    case Kind::categories:
+        line.put(value);
+        break;
+    case Kind::url:
+        line.put_uri(value);
+        break;
+    default:
+        line.put_text(value);
+        break;
+    }
+    line.end();
 }
 
 // The value of an ADR of its fields, or "" when all its components are
@@ -189,14 +206,18 @@ std::string address(const Chosen& chosen, const ContactText& text)
 // The UID of a contact, made from the bytes of `name`; one that this run
 // gave already is made again with the contact's line number behind a line
 // feed, which no line holds.
-std::string CardWriter::uid(const Contact& contact, std::string_view name)
+void CardWriter::write_uid(const Contact& contact, std::string_view name)
 {
     Uuid uuid = name_based_uuid(uid_namespace, name);
     if (!uids_.insert(uuid).second) {
         uuid = name_based_uuid(uid_namespace, std::string(name) + cdf::format("\n%i", contact.first_line));
         uids_.insert(uuid);
     }
-    return "UID:urn:uuid:" + uuid_text(uuid);
+    std::array<char, 36> text = uuid_text(uuid);
+    ContentLine line(out_);
+    line.put("UID:urn:uuid:");
+    line.put({text.data(), text.size()});
+    line.end();
 }
 
 void CardWriter::write(const Contact& contact)
@@ -253,21 +274,31 @@ void CardWriter::write(const Contact& contact)
     birthdays_passed_over_ += birthdays_left_out;
     write_content_line(out_, "BEGIN:VCARD");
     write_content_line(out_, settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
-    write_content_line(out_, "FN:" + escaped(full));
-    write_content_line(out_, "N:" + structured_name(parts));
-    write_content_line(out_, uid(contact, uid_name));
+    {
+        ContentLine line(out_);
+        line.put("FN:");
+        line.put_text(full);
+        line.end();
+    }
+    {
+        ContentLine line(out_);
+        line.put("N:");
+        put_structured_name(line, parts);
+        line.end();
+    }
+    write_uid(contact, uid_name);
     bool categories_written = false;
     for (std::size_t i = 0; i < settings_.chosen.size(); ++i) {
         const Chosen& chosen = settings_.chosen[i];
         if (chosen.kind == Kind::categories) {
             if (!categories_written && !categories.empty())
-                write_content_line(out_, content_line(chosen, categories, settings_.version_4));
+                write_property(out_, chosen, categories, settings_.version_4);
             categories_written = true;
             continue;
         }
         for (const std::string& value : values[i])
             if (!value.empty())
-                write_content_line(out_, content_line(chosen, value, settings_.version_4));
+                write_property(out_, chosen, value, settings_.version_4);
     }
     write_content_line(out_, "END:VCARD");
 }

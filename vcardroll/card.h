@@ -22,7 +22,7 @@ public:
     std::int64_t birthdays_passed_over() const { return birthdays_passed_over_; }
 
 private:
-    std::string uid(const Contact& contact, std::string_view name);
+    void write_uid(const Contact& contact, std::string_view name);
 
     cdf::Output& out_;
     const Settings& settings_;

@@ -81,12 +81,13 @@ NameParts name_parts(std::string_view full_name)
     return parts;
 }
 
-std::string structured_name(const NameParts& parts)
+void put_structured_name(ContentLine& line, const NameParts& parts)
 {
-    std::string value = escaped(parts.front());
-    for (std::size_t i = 1; i < parts.size(); ++i)
-        value.append(";").append(escaped(parts[i]));
-    return value;
+    line.put_text(parts.front());
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        line.put(";");
+        line.put_text(parts[i]);
+    }
 }
 
 std::string full_name(const NameParts& parts)

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "vcard.h"
+
 namespace vcardroll {
 
 // N's components, in its order: family names, given names, additional
@@ -21,8 +23,8 @@ bool puts_family_first(std::string_view name);
 // split by blanks, tabs and ideographic spaces.
 NameParts name_parts(std::string_view full_name);
 
-// The value of N: its components escaped, split by semicolons.
-std::string structured_name(const NameParts& parts);
+// Puts the value of N: its components escaped, split by semicolons.
+void put_structured_name(ContentLine& line, const NameParts& parts);
 
 // The full name of N's components, split by blanks: prefixes, given,
 // additional and family names, and suffixes; the family name first for a

@@ -50,7 +50,7 @@ Uuid name_based_uuid(const Uuid& space, std::string_view name)
 }
 #endif
 
-std::string uuid_text(const Uuid& uuid)
+std::array<char, 36> uuid_text(const Uuid& uuid)
 {
     static constexpr std::string_view digits = "0123456789abcdef";
     std::array<char, 36> text;
@@ -61,7 +61,7 @@ std::string uuid_text(const Uuid& uuid)
         text[at++] = digits[uuid[i] >> 4];
         text[at++] = digits[uuid[i] & 0x0F];
     }
-    return {text.data(), text.size()};
+    return text;
 }
 
 } // namespace vcardroll

@@ -18,6 +18,6 @@ inline constexpr Uuid uid_namespace
 Uuid name_based_uuid(const Uuid& space, std::string_view name);
 
 // The UUID in its text form, in lower case: 8-4-4-4-12 hex digits.
-std::string uuid_text(const Uuid& uuid);
+std::array<char, 36> uuid_text(const Uuid& uuid);
 
 } // namespace vcardroll

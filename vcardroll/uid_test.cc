@@ -5,13 +5,19 @@
 namespace vcardroll {
 namespace {
 
+std::string text_of(const Uuid& uuid)
+{
+    std::array<char, 36> text = uuid_text(uuid);
+    return {text.data(), text.size()};
+}
+
 // RFC 9562's example of a version-5 UUID: www.example.com in the DNS
 // namespace.
 TEST(NameBasedUuid, IsTheRfcExample)
 {
     constexpr Uuid dns
         = {0x6b, 0xa7, 0xb8, 0x10, 0x9d, 0xad, 0x11, 0xd1, 0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
-    EXPECT_EQ(uuid_text(name_based_uuid(dns, "www.example.com")), "2ed6657d-e927-568b-95e1-2665a8aea6a2");
+    EXPECT_EQ(text_of(name_based_uuid(dns, "www.example.com")), "2ed6657d-e927-568b-95e1-2665a8aea6a2");
 }
 
 // The same bytes give the same UUID; every byte of a name counts, a NUL
@@ -21,7 +27,7 @@ TEST(NameBasedUuid, DependsOnEveryByteOfTheName)
     using namespace std::string_literals;
     EXPECT_EQ(name_based_uuid(uid_namespace, "D,\"1\""), name_based_uuid(uid_namespace, "D,\"1\""));
     EXPECT_NE(name_based_uuid(uid_namespace, "a\0b"s), name_based_uuid(uid_namespace, "a\0c"s));
-    EXPECT_EQ(uuid_text(name_based_uuid(uid_namespace, "1")), "bcf33f3c-1ca2-5004-bfdb-d908adc1593f");
+    EXPECT_EQ(text_of(name_based_uuid(uid_namespace, "1")), "bcf33f3c-1ca2-5004-bfdb-d908adc1593f");
 }
 
 } // namespace

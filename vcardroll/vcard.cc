@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
+#include <cstring>
 
 namespace vcardroll {
 
 namespace {
-
-constexpr std::size_t fold_width = 75;
 
 constexpr bool is_control(char c)
 {
@@ -37,7 +37,13 @@ std::string_view trimmed(std::string_view text)
     return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
 }
 
-std::string escaped(std::string_view text)
+namespace {
+
+// Calls put(run) for the pieces of a UTF-8 value as a vCard holds it:
+// C0 and C1 control characters but the tab left out, and with `escape`,
+// backslash, comma, semicolon and line feed escaped; without it, line
+// feeds left out too. Runs of bytes that need no work go whole.
+template <class Put> void transcribe(std::string_view text, bool escape, Put put)
 {
     // The bytes that aren't written as they stand, by a table; 0xC2 may
     // open a C1 control.
@@ -48,37 +54,41 @@ std::string escaped(std::string_view text)
                 || c == 0xC2;
         return table;
     }();
-    std::string out;
-    out.reserve(text.size());
     for (std::size_t begin = 0;;) {
         std::size_t end = begin;
         while (end < text.size() && !special[static_cast<unsigned char>(text[end])])
             ++end;
-        out.append(text.substr(begin, end - begin));
+        if (end > begin)
+            put(text.substr(begin, end - begin));
         if (end == text.size())
-            return out;
+            return;
         char c = text[end];
         begin = end + 1;
         if (is_c1_control(text.substr(end)))
             ++begin;
-        else if (c == '\n')
-            out.append("\\n");
-        else if (c == '\xC2')
-            out.append(1, c);
-        else if (!is_control(c))
-            out.append(1, '\\').append(1, c);
+        else if (c == '\n' && escape)
+            put("\\n");
+        else if (c == '\xC2' || (!escape && (c == '\\' || c == ',' || c == ';')))
+            put(text.substr(end, 1));
+        else if (escape && !is_control(c) && c != '\n')
+            put(c == '\\' ? "\\\\" : c == ',' ? "\\," : "\\;");
     }
+}
+
+} // namespace
+
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    transcribe(text, true, [&](std::string_view run) { out.append(run); });
+    return out;
 }
 
 std::string without_controls(std::string_view text)
 {
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (is_c1_control(text.substr(i)))
-            ++i;
-        else if (!is_control(text[i]) && text[i] != '\n')
-            out += text[i];
-    }
+    transcribe(text, false, [&](std::string_view run) { out.append(run); });
     return out;
 }
 
@@ -104,33 +114,73 @@ bool has_visible_character(std::string_view text)
     return false;
 }
 
+void ContentLine::put(std::string_view bytes)
+{
+    assert(bytes.find('\n') == std::string_view::npos);
+    for (;;) {
+        std::size_t room = (folded_ ? fold_width - 1 : fold_width) + 1 - held_size_;
+        std::size_t taken = std::min(room, bytes.size());
+        std::memcpy(held_ + held_size_, bytes.data(), taken);
+        held_size_ += taken;
+        bytes.remove_prefix(taken);
+        if (taken < room)
+            return;
+        fold();
+    }
+}
+
+void ContentLine::put_text(std::string_view text)
+{
+    transcribe(text, true, [this](std::string_view run) { put(run); });
+}
+
+void ContentLine::put_uri(std::string_view value)
+{
+    transcribe(value, false, [this](std::string_view run) { put(run); });
+}
+
+// Writes the line that the held bytes begin, which are one more than it
+// takes: so the byte behind the cut is known. A cut never splits a
+// character, and never leaves a blank or a tab right behind the fold's
+// own blank, which some readers take away with it; only a run of blanks
+// longer than a line has to.
+void ContentLine::fold()
+{
+    std::size_t width = held_size_ - 1;
+    std::size_t cut = width;
+    while (cut > 0 && (is_continuation_byte(held_[cut]) || held_[cut] == ' ' || held_[cut] == '\t'))
+        --cut;
+    if (cut == 0)
+        for (cut = width; is_continuation_byte(held_[cut]);)
+            --cut;
+    {
+        cdf::Line line(out_, 1 + cut + 2);
+        if (folded_)
+            line.text(" ");
+        line.text({held_, cut});
+        line.end();
+    }
+    std::memmove(held_, held_ + cut, held_size_ - cut);
+    held_size_ -= cut;
+    folded_ = true;
+}
+
+void ContentLine::end()
+{
+    cdf::Line line(out_, 1 + held_size_ + 2);
+    if (folded_)
+        line.text(" ");
+    line.text({held_, held_size_});
+    line.end();
+    held_size_ = 0;
+    folded_ = false;
+}
+
 void write_content_line(cdf::Output& out, std::string_view text)
 {
-    // The text holds no line feed: they are escaped, or left out. The first
-    // line holds 75 octets, every further one a blank and 74. A cut never
-    // splits a character, and never leaves a blank or a tab right behind
-    // the fold's own blank, which some readers take away with it; only a
-    // run of blanks longer than a line has to.
-    for (bool folded = false;; folded = true) {
-        std::size_t width = folded ? fold_width - 1 : fold_width;
-        std::size_t cut = text.size();
-        if (cut > width) {
-            cut = width;
-            while (cut > 0 && (is_continuation_byte(text[cut]) || text[cut] == ' ' || text[cut] == '\t'))
-                --cut;
-            if (cut == 0)
-                for (cut = width; is_continuation_byte(text[cut]);)
-                    --cut;
-        }
-        cdf::Line line(out, 1 + cut + 2);
-        if (folded)
-            line.text(" ");
-        line.text(text.substr(0, cut));
-        line.end();
-        text.remove_prefix(cut);
-        if (text.empty())
-            return;
-    }
+    ContentLine line(out);
+    line.put(text);
+    line.end();
 }
 
 } // namespace vcardroll

@@ -23,9 +23,42 @@ std::string without_controls(std::string_view text);
 // neither a control character nor a blank.
 bool has_visible_character(std::string_view text);
 
-// Writes a content line of UTF-8 text, which holds no line feed, folded
-// where it is longer than 75 octets (a line break and a blank, never inside
-// a character), with CR LF as every line end.
+// A content line of UTF-8 text, written into an output as its pieces
+// come: folded where it is longer than 75 octets (a line break and a
+// blank, never inside a character), with CR LF as every line end. A fold
+// is placed as soon as the bytes behind it are known, so that no more than
+// a line is held.
+class ContentLine {
+public:
+    explicit ContentLine(cdf::Output& out) : out_(out) { }
+    ContentLine(const ContentLine&) = delete;
+    ContentLine& operator=(const ContentLine&) = delete;
+
+    // Bytes as they stand, which hold no line feed: a name, parameters, a
+    // value escaped already.
+    void put(std::string_view bytes);
+    // A text value, as escaped() writes it.
+    void put_text(std::string_view text);
+    // A value that is no text, as without_controls() writes it.
+    void put_uri(std::string_view value);
+    // Writes what is held and the line end.
+    void end();
+
+private:
+    static constexpr std::size_t fold_width = 75;
+
+    void fold();
+
+    cdf::Output& out_;
+    // The bytes not yet written, from the start of the line being made:
+    // fewer than `width` + 1, where width is 75 for the first line and 74
+    // for a folded one, behind its blank.
+    char held_[fold_width + 1];
+    std::size_t held_size_ = 0;
+    bool folded_ = false;
+};
+
+// Writes a whole content line, as ContentLine does.
 void write_content_line(cdf::Output& out, std::string_view text);
 
 } // namespace vcardroll

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Runs two vcardroll programs, an earlier one and this build's, over
+generated exports with every option and character set, and checks that they
+write the same bytes, the same messages and the same status.
+
+Usage: vcard_differential.py PREVIOUS_VCARDROLL VCARDROLL [ROUNDS]
+
+For a change that must leave every card as it was: build the previous commit,
+and configure this build with -DCDF_PREVIOUS_VCARDROLL=PATH to run this as
+the test vcard.differential.
+"""
+
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+SEPARATOR = '","'
+CHARSETS = ["utf-8", "latin1", "cp1252", "cp850", "cp437"]
+TEXT = "AaZz09 \t.,;:\\\"'-/+()@<>äöüßÄÖÜéè€"
+WIDE = "山田太郎한국어ひらがなカタカナ\u3000\u00a0\u0085"
+
+
+def text(rng, low, high, charset):
+    chars = TEXT + (WIDE if charset == "utf-8" else "")
+    if charset in ("cp850", "cp437"):
+        chars = chars.replace("€", "")
+    value = "".join(rng.choice(chars) for _ in range(rng.randint(low, high)))
+    return value.replace(SEPARATOR, ",")
+
+
+def export(rng, charset):
+    """An export's bytes: header lines, contacts with fields of every kind
+    and notes over continuation lines, and now and then a long line, a stray
+    byte or a line end of another kind."""
+    lines = [rng.choice(["X header", "", "D note before the first contact"])]
+    # Now and then an export with fewer fields than the options name.
+    width = rng.choice([15] * 9 + [6])
+    for i in range(rng.randint(1, 30)):
+        fields = [str(rng.choice([i, i, 7]))]
+        for _ in range(width if rng.random() < 0.99 else 6):
+            fields.append(rng.choice([
+                text(rng, 0, 12, charset), "", "+49 171/" + str(rng.randint(100, 99999)),
+                "anna@example.com, Bernd <b@example.com>; c@x.org", "1980-04-23", "--1224", "19751301",
+                "Meyer, Anna", "山田 太郎" if charset == "utf-8" else "Dr. Anna Meyer", " \t ",
+                text(rng, 60, 200, charset)]))
+        note = [text(rng, 0, 40, charset) for _ in range(rng.randint(0, 4))]
+        if rng.random() < 0.3:
+            note.insert(0, 'he said "yes"')
+        if rng.random() < 0.05:
+            note.append(text(rng, 1100, 3000, charset))
+        data = 'D,"' + SEPARATOR.join(fields + [note[0] if note else ""])
+        lines.append(data)
+        lines.extend(note[1:])
+        if rng.random() < 0.8:
+            lines[-1] += '"'
+        lines.extend(rng.choice([[], [], [""], [" \t", ""]]))
+    end = rng.choice(["\r\n", "\r\n", "\n"])
+    data = (end.join(lines) + end).encode(charset, errors="replace")
+    if rng.random() < 0.05:
+        at = rng.randrange(len(data))
+        data = data[:at] + bytes([rng.choice([0x80, 0xC3, 0xFF, 0x0D, 0x1A])]) + data[at:]
+    return data
+
+
+def arguments(rng):
+    """A command line of a random choice of the options."""
+    def field():
+        return str(rng.randint(1, 15))
+
+    def types(kinds):
+        return ":" + ",".join(rng.sample(kinds, rng.randint(1, 2))) if rng.random() < 0.5 else ""
+
+    args = []
+    if rng.random() < 0.8:
+        args += ["--name", field()]
+    for option in ["--family", "--given", "--additional", "--prefix", "--suffix"]:
+        if rng.random() < 0.2:
+            args += [option, field()]
+    if "--name" not in args and "--family" not in args and "--given" not in args:
+        args += ["--name", "2"]
+    for _ in range(rng.randint(0, 6)):
+        kind = rng.choice(["tel", "email", "adr", "org", "title", "role", "nickname", "url", "bday",
+                           "categories"])
+        if kind == "tel":
+            args += ["--tel", field() + types(["cell", "home", "work", "fax", "pref", "voice"])]
+        elif kind == "email":
+            args += ["--email", field() + types(["home", "work", "pref"])]
+        elif kind == "adr":
+            fields = ",".join(rng.choice([field(), "0"]) for _ in range(rng.randint(1, 5)))
+            args += ["--adr", rng.choice([fields, "last"]) + types(["home", "work", "pref"])]
+        elif kind in ("org", "title", "role", "nickname", "url", "bday") and "--" + kind in args:
+            continue
+        else:
+            args += ["--" + kind, field()]
+    if rng.random() < 0.6:
+        args += ["--note", rng.choice(["last", field()])]
+    if rng.random() < 0.3:
+        args += ["--uid", field()]
+    if rng.random() < 0.5:
+        args += ["--vcard", "4.0"]
+    return args
+
+
+def run(program, args):
+    done = subprocess.run([program] + args, capture_output=True)
+    return done.returncode, done.stdout, done.stderr
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    previous, current = sys.argv[1], sys.argv[2]
+    rounds = int(sys.argv[3]) if len(sys.argv) == 4 else 400
+    rng = random.Random(2002)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "export.cdf")
+        for round_number in range(rounds):
+            charset = rng.choice(CHARSETS)
+            with open(path, "wb") as out:
+                out.write(export(rng, charset))
+            args = arguments(rng) + (["--charset", charset] if charset != "utf-8" or rng.random() < 0.3 else [])
+            args += [path]
+            want, got = run(previous, args), run(current, args)
+            if want != got:
+                kept = os.path.join(tempfile.gettempdir(), "vcard_differential.cdf")
+                with open(path, "rb") as source, open(kept, "wb") as copy:
+                    copy.write(source.read())
+                sys.exit(f"round {round_number}: vcardroll {' '.join(args[:-1])} {kept} differs:\n"
+                         f"previous: status {want[0]}, {want[2]!r}\n{want[1][:2000]!r}\n"
+                         f"this one: status {got[0]}, {got[2]!r}\n{got[1][:2000]!r}")
+    print(f"{rounds} exports: the same cards, messages and status")
+
+
+if __name__ == "__main__":
+    main()
