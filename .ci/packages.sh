@@ -20,17 +20,11 @@ want lintian lintian
 want gzip gzip
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-[ -f /usr/include/uuid/uuid.h ] || need+=(uuid-dev)
-# The ARM programs link libuuid of their own architecture.
-[ -f /usr/lib/aarch64-linux-gnu/libuuid.a ] || need+=(uuid-dev:arm64)
 /usr/bin/python3 -c "import vobject" 2>/dev/null || need+=(python3 python3-vobject)
 /usr/bin/python3 -c "import radicale" 2>/dev/null || need+=(radicale)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    if [[ " ${need[*]} " == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-      dpkg --add-architecture arm64
-    fi
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
   else
     echo "missing: ${need[*]}; install them (Debian: apt-get install ${need[*]})" >&2

@@ -16,6 +16,3 @@ find_program(CDF_QEMU NAMES qemu-aarch64-static qemu-aarch64)
 if(CDF_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CDF_QEMU})
 endif()
-# Libraries of the target's architecture that Debian's multiarch packages
-# install (uuid-dev:arm64).
-list(APPEND CMAKE_FIND_ROOT_PATH /)

@@ -1,0 +1,109 @@
+#include "sha1.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+namespace vcardroll {
+
+namespace {
+
+std::uint32_t big_endian_word(const unsigned char* bytes)
+{
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8
+        | std::uint32_t{bytes[3]};
+}
+
+} // namespace
+
+void Sha1::update(std::string_view bytes)
+{
+    length_ += bytes.size();
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t left = bytes.size();
+    if (held_ > 0) {
+        std::size_t taken = std::min(left, block_.size() - held_);
+        std::memcpy(block_.data() + held_, from, taken);
+        held_ += taken;
+        from += taken;
+        left -= taken;
+        if (held_ < block_.size())
+            return;
+        compress(block_.data());
+        held_ = 0;
+    }
+    for (; left >= block_.size(); from += block_.size(), left -= block_.size())
+        compress(from);
+    std::memcpy(block_.data(), from, left);
+    held_ = left;
+}
+
+Sha1::Digest Sha1::digest()
+{
+    // The padding: a one bit, zeros, and the length in bits, big-endian,
+    // at the end of a block.
+    std::uint64_t bits = length_ * 8;
+    static constexpr unsigned char one_bit = 0x80;
+    update({reinterpret_cast<const char*>(&one_bit), 1});
+    static constexpr unsigned char zeros[64] = {};
+    update({reinterpret_cast<const char*>(zeros), (block_.size() + 56 - held_) % block_.size()});
+    unsigned char length[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        length[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+    update({reinterpret_cast<const char*>(length), sizeof length});
+    Digest digest;
+    for (std::size_t i = 0; i < 20; ++i)
+        digest[i] = static_cast<unsigned char>(state_[i / 4] >> (24 - 8 * (i % 4)));
+    return digest;
+}
+
+// The 80 steps laid out in full, each with its number as a constant, so
+// that the five working words only change names from one step to the next.
+void Sha1::compress(const unsigned char* block)
+{
+    std::uint32_t w[16];
+    for (std::size_t i = 0; i < 16; ++i)
+        w[i] = big_endian_word(block + 4 * i);
+    std::uint32_t a = state_[0];
+    std::uint32_t b = state_[1];
+    std::uint32_t c = state_[2];
+    std::uint32_t d = state_[3];
+    std::uint32_t e = state_[4];
+    auto step = [&]<std::size_t t>(std::integral_constant<std::size_t, t>) {
+        if constexpr (t >= 16)
+            w[t % 16] = std::rotl(w[(t + 13) % 16] ^ w[(t + 8) % 16] ^ w[(t + 2) % 16] ^ w[t % 16], 1);
+        std::uint32_t f;
+        std::uint32_t k;
+        if constexpr (t < 20) {
+            f = d ^ (b & (c ^ d));
+            k = 0x5A827999;
+        } else if constexpr (t < 40) {
+            f = b ^ c ^ d;
+            k = 0x6ED9EBA1;
+        } else if constexpr (t < 60) {
+            f = (b & c) | (d & (b | c));
+            k = 0x8F1BBCDC;
+        } else {
+            f = b ^ c ^ d;
+            k = 0xCA62C1D6;
+        }
+        std::uint32_t next = std::rotl(a, 5) + f + e + k + w[t % 16];
+        e = d;
+        d = c;
+        c = std::rotl(b, 30);
+        b = a;
+        a = next;
+    };
+    [&]<std::size_t... t>(std::index_sequence<t...>)
+    {
+        (step(std::integral_constant<std::size_t, t>{}), ...);
+    }
+    (std::make_index_sequence<80>{});
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+    state_[4] += e;
+}
+
+} // namespace vcardroll
