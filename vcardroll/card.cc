@@ -12,53 +12,63 @@ using cdf::FieldNumber;
 
 namespace vcardroll {
 
-namespace {
+void ContactText::read(const Contact& contact)
+{
+    contact_ = &contact;
+    contact.split_fields(raw_fields_);
+    // Room for every field in UTF-8, which takes at most three bytes for
+    // a byte of a single-byte character set, so that the texts of fields
+    // taken before stay where they are.
+    utf8_.clear();
+    utf8_.reserve(3 * contact.lines.front().size());
+    utf8_fields_.assign(raw_fields_.size(), std::nullopt);
+    note_taken_ = false;
+}
 
-// One contact's fields by number: as the export has them, and as UTF-8.
-class ContactText {
-public:
-    ContactText(const Contact& contact, const Settings& settings)
-        : contact_(contact), fields_(contact.fields()), settings_(settings)
-    {
+std::string_view ContactText::raw(FieldNumber n) const
+{
+    auto takeable = static_cast<FieldNumber>(raw_fields_.size() - 1);
+    if (n > takeable)
+        throw cdf::Failure{cdf::format("vcardroll: %s:%i: no field %i: the data line has %i that can be "
+                                       "taken (vcardroll --fields %s)%s\n",
+            settings_.input, contact_->first_line, n, takeable, settings_.input,
+            n == takeable + 1 ? "; its last field, with the lines behind it, is --note last" : "")};
+    return raw_fields_[static_cast<std::size_t>(n - 1)];
+}
+
+std::string_view ContactText::field(FieldNumber n)
+{
+    if (n == 0)
+        return {};
+    if (n == last_field) {
+        if (!note_taken_) {
+            note_.clear();
+            append_utf8(note_, contact_->note(raw_fields_.back()), settings_.charset);
+            note_taken_ = true;
+        }
+        return note_;
     }
-
-    // Field `n` as it stands in the export.
-    std::string_view raw(FieldNumber n) const
-    {
-        auto takeable = static_cast<FieldNumber>(fields_.size() - 1);
-        if (n > takeable)
-            throw cdf::Failure{cdf::format("vcardroll: %s:%i: no field %i: the data line has %i that can be "
-                                           "taken (vcardroll --fields %s)%s\n",
-                settings_.input, contact_.first_line, n, takeable, settings_.input,
-                n == takeable + 1 ? "; its last field, with the lines behind it, is --note last" : "")};
-        return fields_[static_cast<std::size_t>(n - 1)];
-    }
-
-    // Field `n` in UTF-8: last_field for the last field through the
-    // continuation lines, 0 for none.
-    std::string field(FieldNumber n) const
-    {
-        std::string text;
-        if (n == last_field)
-            append_utf8(text, contact_.note(fields_.back()), settings_.charset);
-        else if (n != 0)
-            append_utf8(text, raw(n), settings_.charset);
+    std::string_view text = raw(n);
+    // The input was checked to be UTF-8 where it says it is.
+    if (settings_.charset == Charset::utf8)
         return text;
+    std::optional<std::string_view>& converted = utf8_fields_[static_cast<std::size_t>(n - 1)];
+    if (!converted) {
+        std::size_t begin = utf8_.size();
+        append_utf8(utf8_, text, settings_.charset);
+        converted = std::string_view(utf8_).substr(begin);
     }
+    return *converted;
+}
 
-private:
-    const Contact& contact_;
-    std::vector<std::string_view> fields_;
-    const Settings& settings_;
-};
+namespace {
 
 // The addresses of an e-mail field: its parts split by commas and
 // semicolons outside quotes and angle brackets, and each part by blanks;
 // an address in angle brackets is taken from them, and the display name
 // before it left out.
-std::vector<std::string> email_addresses(std::string_view field)
+void append_email_addresses(std::vector<std::string_view>& addresses, std::string_view field)
 {
-    std::vector<std::string> addresses;
     auto take = [&](std::string_view part) {
         for (;;) {
             std::size_t open = part.find('<');
@@ -92,7 +102,6 @@ std::vector<std::string> email_addresses(std::string_view field)
         }
     }
     take(field.substr(begin));
-    return addresses;
 }
 
 bool is_digits(std::string_view text)
@@ -145,7 +154,7 @@ void put_parameters(
 
 // The content line of a property with a value that is not empty; for
 // CATEGORIES and ADR, the value is escaped already.
-void write_property(cdf::Output& out, const Chosen& chosen, const std::string& value, bool version_4)
+void write_property(cdf::Output& out, const Chosen& chosen, std::string_view value, bool version_4)
 {
     // By Kind.
     static constexpr std::string_view names[]
@@ -184,21 +193,23 @@ void write_property(cdf::Output& out, const Chosen& chosen, const std::string& v
     line.end();
 }
 
-// The value of an ADR of its fields, or "" when all its components are
-// empty: one field alone is the whole address, in the street component;
-// else they are the street, locality, region, postal code and country.
-std::string address(const Chosen& chosen, const ContactText& text)
+// The value of an ADR of its fields into `value`, or "" when all its
+// components are empty: one field alone is the whole address, in the
+// street component; else they are the street, locality, region, postal code
+// and country.
+void make_address(std::string& value, const Chosen& chosen, ContactText& text)
 {
     // PO box; extended address; street; locality; region; postal code;
     // country.
-    std::string value = ";;";
+    value = ";;";
     bool any = false;
     for (std::size_t i = 0; i < 5; ++i) {
-        std::string component = i < chosen.fields.size() ? text.field(chosen.fields[i]) : "";
+        std::string_view component = i < chosen.fields.size() ? text.field(chosen.fields[i]) : "";
         any = any || has_visible_character(component);
         value.append(i == 0 ? "" : ";").append(escaped(component));
     }
-    return any ? value : "";
+    if (!any)
+        value.clear();
 }
 
 } // namespace
@@ -222,38 +233,47 @@ void CardWriter::write_uid(const Contact& contact, std::string_view name)
 
 void CardWriter::write(const Contact& contact)
 {
-    ContactText text(contact, settings_);
-    std::string name = text.field(settings_.name);
-    NameParts parts;
+    const std::vector<Chosen>& all_chosen = settings_.chosen;
+    text_.read(contact);
+    std::string_view name = text_.field(settings_.name);
     if (settings_.has_name_parts()) {
-        for (std::size_t i = 0; i < parts.size(); ++i)
-            parts[i] = text.field(settings_.name_parts[i]);
-        if (!has_visible_character(name))
-            name = full_name(parts);
+        for (std::size_t i = 0; i < parts_.size(); ++i)
+            parts_[i] = text_.field(settings_.name_parts[i]);
+        if (!has_visible_character(name)) {
+            name_ = full_name(parts_);
+            name = name_;
+        }
     } else if (has_visible_character(name)) {
-        parts = name_parts(name);
+        parts_ = name_parts(name);
+    } else {
+        parts_ = {};
     }
     // Each property's values: the addresses of an e-mail field, else one.
-    std::vector<std::vector<std::string>> values;
-    std::string categories;
-    std::string fallback_name;
-    std::string organisation;
+    values_.resize(all_chosen.size());
+    addresses_.resize(all_chosen.size());
+    categories_.clear();
+    std::string_view fallback_name;
+    std::string_view organisation;
     std::int64_t birthdays_left_out = 0;
-    for (const Chosen& chosen : settings_.chosen) {
-        std::vector<std::string>& these = values.emplace_back();
-        if (chosen.kind == Kind::adr)
-            these.push_back(address(chosen, text));
-        else if (chosen.kind == Kind::email)
-            these = email_addresses(text.field(chosen.fields.front()));
-        else
-            these.push_back(text.field(chosen.fields.front()));
+    for (std::size_t i = 0; i < all_chosen.size(); ++i) {
+        const Chosen& chosen = all_chosen[i];
+        std::vector<std::string_view>& these = values_[i];
+        these.clear();
+        if (chosen.kind == Kind::adr) {
+            make_address(addresses_[i], chosen, text_);
+            these.push_back(addresses_[i]);
+        } else if (chosen.kind == Kind::email) {
+            append_email_addresses(these, text_.field(chosen.fields.front()));
+        } else {
+            these.push_back(text_.field(chosen.fields.front()));
+        }
         if (chosen.kind == Kind::bday && !these.front().empty() && !is_date(these.front())) {
-            these.front().clear();
+            these.front() = {};
             ++birthdays_left_out;
         }
-        for (const std::string& value : these) {
+        for (std::string_view value : these) {
             if (chosen.kind == Kind::categories && !value.empty())
-                categories.append(categories.empty() ? "" : ",").append(escaped(value));
+                categories_.append(categories_.empty() ? "" : ",").append(escaped(value));
             if ((chosen.kind == Kind::email || chosen.kind == Kind::tel) && fallback_name.empty()
                 && has_visible_character(value))
                 fallback_name = value;
@@ -262,11 +282,11 @@ void CardWriter::write(const Contact& contact)
         }
     }
     std::string_view uid_name
-        = settings_.uid != 0 ? text.raw(settings_.uid) : std::string_view(contact.lines.front());
+        = settings_.uid != 0 ? text_.raw(settings_.uid) : std::string_view(contact.lines.front());
     // A vCard must have an FN, and one that a person can read.
-    std::string full = has_visible_character(name) ? name
-        : !fallback_name.empty()                   ? fallback_name
-                                                   : organisation;
+    std::string_view full = has_visible_character(name) ? name
+        : !fallback_name.empty()                        ? fallback_name
+                                                        : organisation;
     if (full.empty()) {
         ++contacts_passed_over_;
         return;
@@ -283,20 +303,20 @@ void CardWriter::write(const Contact& contact)
     {
         ContentLine line(out_);
         line.put("N:");
-        put_structured_name(line, parts);
+        put_structured_name(line, parts_);
         line.end();
     }
     write_uid(contact, uid_name);
     bool categories_written = false;
-    for (std::size_t i = 0; i < settings_.chosen.size(); ++i) {
-        const Chosen& chosen = settings_.chosen[i];
+    for (std::size_t i = 0; i < all_chosen.size(); ++i) {
+        const Chosen& chosen = all_chosen[i];
         if (chosen.kind == Kind::categories) {
-            if (!categories_written && !categories.empty())
-                write_property(out_, chosen, categories, settings_.version_4);
+            if (!categories_written && !categories_.empty())
+                write_property(out_, chosen, categories_, settings_.version_4);
             categories_written = true;
             continue;
         }
-        for (const std::string& value : values[i])
+        for (std::string_view value : values_[i])
             if (!value.empty())
                 write_property(out_, chosen, value, settings_.version_4);
     }

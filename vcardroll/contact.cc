@@ -12,14 +12,20 @@ bool is_data_line(std::string_view line)
 
 std::vector<std::string_view> Contact::fields() const
 {
-    std::string_view text = std::string_view(lines.front()).substr(cdf::data_line_start.size());
     std::vector<std::string_view> fields;
+    split_fields(fields);
+    return fields;
+}
+
+void Contact::split_fields(std::vector<std::string_view>& fields) const
+{
+    std::string_view text = std::string_view(lines.front()).substr(cdf::data_line_start.size());
+    fields.clear();
     for (std::size_t separator; (separator = text.find(cdf::separator)) != std::string_view::npos;) {
         fields.push_back(text.substr(0, separator));
         text.remove_prefix(separator + cdf::separator.size());
     }
     fields.push_back(text);
-    return fields;
 }
 
 std::string Contact::note(std::string_view on_data_line) const

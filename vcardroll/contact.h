@@ -24,6 +24,8 @@ struct Contact {
     // fields()[n - 1]; the last, which no separator follows, can be taken
     // whole only as note().
     std::vector<std::string_view> fields() const;
+    // The same into `fields`, whose room is kept.
+    void split_fields(std::vector<std::string_view>& fields) const;
     // The note of --note last, its line breaks kept: from `on_data_line`,
     // the last field's part on the data line, through the continuation
     // lines up to the last line that ends with a quote, without that quote;
