@@ -60,13 +60,18 @@ NameParts name_parts(std::string_view full_name)
         parts[NamePart::given] = trimmed(full_name.substr(comma + 1));
         return parts;
     }
+    // Ideographic spaces as blanks, in a copy only where there are any.
     std::string spaced;
-    for (std::size_t i = 0; i < full_name.size();) {
-        bool wide = full_name.substr(i).starts_with(ideographic_space);
-        spaced += wide ? ' ' : full_name[i];
-        i += wide ? ideographic_space.size() : 1;
+    std::string_view name = full_name;
+    if (full_name.find(ideographic_space) != std::string_view::npos) {
+        for (std::size_t i = 0; i < full_name.size();) {
+            bool wide = full_name.substr(i).starts_with(ideographic_space);
+            spaced += wide ? ' ' : full_name[i];
+            i += wide ? ideographic_space.size() : 1;
+        }
+        name = spaced;
     }
-    std::string_view name = trimmed(spaced);
+    name = trimmed(name);
     bool family_first = puts_family_first(name);
     std::size_t blank = family_first ? name.find_first_of(" \t") : name.find_last_of(" \t");
     if (blank == std::string_view::npos) {
