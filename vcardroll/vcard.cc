@@ -114,11 +114,11 @@ bool has_visible_character(std::string_view text)
     return false;
 }
 
-void ContentLine::put(std::string_view bytes)
+void ContentLine::put_folding(std::string_view bytes)
 {
     assert(bytes.find('\n') == std::string_view::npos);
     for (;;) {
-        std::size_t room = (folded_ ? fold_width - 1 : fold_width) + 1 - held_size_;
+        std::size_t room = width() + 1 - held_size_;
         std::size_t taken = std::min(room, bytes.size());
         std::memcpy(held_ + held_size_, bytes.data(), taken);
         held_size_ += taken;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,7 +38,17 @@ public:
 
     // Bytes as they stand, which hold no line feed: a name, parameters, a
     // value escaped already.
-    void put(std::string_view bytes);
+    void put(std::string_view bytes)
+    {
+        // Most pieces fit in the line being made.
+        if (held_size_ + bytes.size() <= width()) {
+            assert(bytes.find('\n') == std::string_view::npos);
+            std::memcpy(held_ + held_size_, bytes.data(), bytes.size());
+            held_size_ += bytes.size();
+            return;
+        }
+        put_folding(bytes);
+    }
     // A text value, as escaped() writes it.
     void put_text(std::string_view text);
     // A value that is no text, as without_controls() writes it.
@@ -47,6 +59,8 @@ public:
 private:
     static constexpr std::size_t fold_width = 75;
 
+    std::size_t width() const { return folded_ ? fold_width - 1 : fold_width; }
+    void put_folding(std::string_view bytes);
     void fold();
 
     cdf::Output& out_;
