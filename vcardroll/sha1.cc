@@ -1,5 +1,6 @@
 #include "sha1.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -41,16 +42,19 @@ void Sha1::update(std::string_view bytes)
 Sha1::Digest Sha1::digest()
 {
     // The padding: a one bit, zeros, and the length in bits, big-endian,
-    // at the end of a block.
+    // at the end of a block; in a block of its own where the length has no
+    // room behind the bytes held.
     std::uint64_t bits = length_ * 8;
-    static constexpr unsigned char one_bit = 0x80;
-    update({reinterpret_cast<const char*>(&one_bit), 1});
-    static constexpr unsigned char zeros[64] = {};
-    update({reinterpret_cast<const char*>(zeros), (block_.size() + 56 - held_) % block_.size()});
-    unsigned char length[8];
+    block_[held_++] = 0x80;
+    if (held_ > block_.size() - 8) {
+        std::fill(block_.begin() + static_cast<std::ptrdiff_t>(held_), block_.end(), 0);
+        compress(block_.data());
+        held_ = 0;
+    }
+    std::fill(block_.begin() + static_cast<std::ptrdiff_t>(held_), block_.end() - 8, 0);
     for (std::size_t i = 0; i < 8; ++i)
-        length[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
-    update({reinterpret_cast<const char*>(length), sizeof length});
+        block_[56 + i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+    compress(block_.data());
     Digest digest;
     for (std::size_t i = 0; i < 20; ++i)
         digest[i] = static_cast<unsigned char>(state_[i / 4] >> (24 - 8 * (i % 4)));
