@@ -167,6 +167,10 @@ private:
         begin_ = begin;
     }
 
+    // The buffer's bytes: the line feed before it, the unread part of a
+    // line, a block, and the slack.
+    std::size_t storage_size() const { return 1 + record_max + block_size_ + slack; }
+
     enum class Step { record, nothing, end };
     Step read_rare(Reading reading);
     bool refill();

@@ -16,12 +16,12 @@ Fields::Fields(std::vector<FieldNumber> numbers) : numbers_(std::move(numbers))
 {
     for (FieldNumber n : numbers_)
         walked_ = std::max(walked_, static_cast<std::uint32_t>(std::clamp<FieldNumber>(n, 0, max_walked)));
-    // A field above walked_ takes the last separator walked, whose walk
+    // A field above max_walked takes the last separator walked, whose walk
     // then runs past the record's end.
-    for (FieldNumber n : numbers_) {
-        std::uint32_t walked_to = std::min(static_cast<std::uint32_t>(std::max<FieldNumber>(n, 0)), walked_);
-        field_ends_.push_back(n <= 0 ? Walk::empty_field_end : kept_from_last(walked_ + 1 - walked_to));
-    }
+    for (FieldNumber n : numbers_)
+        field_ends_.push_back(n <= 0
+                ? Walk::empty_field_end
+                : kept_from_last(walked_ + 1 - std::min(static_cast<std::uint32_t>(n), walked_)));
     ascending_.resize(numbers_.size());
     std::iota(ascending_.begin(), ascending_.end(), std::size_t{0});
     // In order of their numbers, ties by place; without the temporary

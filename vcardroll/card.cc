@@ -1,5 +1,6 @@
 #include "card.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,7 @@ void write_property(cdf::Output& out, const Chosen& chosen, std::string_view val
     // By Kind.
     static constexpr std::string_view names[]
         = {"TEL", "EMAIL", "ADR", "ORG", "TITLE", "ROLE", "NICKNAME", "BDAY", "URL", "CATEGORIES", "NOTE"};
+    static_assert(std::size(names) == static_cast<std::size_t>(Kind::note) + 1);
     ContentLine line(out);
     line.put(names[static_cast<std::size_t>(chosen.kind)]);
     switch (chosen.kind) {

@@ -10,13 +10,6 @@ bool is_data_line(std::string_view line)
     return line.starts_with(cdf::data_line_start);
 }
 
-std::vector<std::string_view> Contact::fields() const
-{
-    std::vector<std::string_view> fields;
-    split_fields(fields);
-    return fields;
-}
-
 void Contact::split_fields(std::vector<std::string_view>& fields) const
 {
     std::string_view text = std::string_view(lines.front()).substr(cdf::data_line_start.size());

@@ -20,11 +20,9 @@ struct Contact {
     std::int64_t first_line = 0; // the data line's number
     std::vector<std::string> lines;
 
-    // The data line's fields, counted from its fourth character: field n is
-    // fields()[n - 1]; the last, which no separator follows, can be taken
-    // whole only as note().
-    std::vector<std::string_view> fields() const;
-    // The same into `fields`, whose room is kept.
+    // The data line's fields into `fields`, counted from its fourth
+    // character: field n is fields[n - 1]; the last, which no separator
+    // follows, can be taken whole only as note().
     void split_fields(std::vector<std::string_view>& fields) const;
     // The note of --note last, its line breaks kept: from `on_data_line`,
     // the last field's part on the data line, through the continuation

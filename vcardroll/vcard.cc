@@ -64,13 +64,16 @@ template <class Put> void transcribe(std::string_view text, bool escape, Put put
             return;
         char c = text[end];
         begin = end + 1;
+        bool left_out = is_control(c) || (c == '\n' && !escape);
         if (is_c1_control(text.substr(end)))
             ++begin;
-        else if (c == '\n' && escape)
+        else if (left_out)
+            continue;
+        else if (c == '\n')
             put("\\n");
-        else if (c == '\xC2' || (!escape && (c == '\\' || c == ',' || c == ';')))
+        else if (c == '\xC2' || !escape)
             put(text.substr(end, 1));
-        else if (escape && !is_control(c) && c != '\n')
+        else
             put(c == '\\' ? "\\\\" : c == ',' ? "\\," : "\\;");
     }
 }
@@ -82,13 +85,6 @@ std::string escaped(std::string_view text)
     std::string out;
     out.reserve(text.size());
     transcribe(text, true, [&](std::string_view run) { out.append(run); });
-    return out;
-}
-
-std::string without_controls(std::string_view text)
-{
-    std::string out;
-    transcribe(text, false, [&](std::string_view run) { out.append(run); });
     return out;
 }
 
@@ -153,13 +149,7 @@ void ContentLine::fold()
     if (cut == 0)
         for (cut = width; is_continuation_byte(held_[cut]);)
             --cut;
-    {
-        cdf::Line line(out_, 1 + cut + 2);
-        if (folded_)
-            line.text(" ");
-        line.text({held_, cut});
-        line.end();
-    }
+    write_held(cut);
     std::memmove(held_, held_ + cut, held_size_ - cut);
     held_size_ -= cut;
     folded_ = true;
@@ -167,13 +157,20 @@ void ContentLine::fold()
 
 void ContentLine::end()
 {
-    cdf::Line line(out_, 1 + held_size_ + 2);
-    if (folded_)
-        line.text(" ");
-    line.text({held_, held_size_});
-    line.end();
+    write_held(held_size_);
     held_size_ = 0;
     folded_ = false;
+}
+
+// Writes the first `size` bytes held as a line of its own, behind the
+// fold's blank where it is a folded one.
+void ContentLine::write_held(std::size_t size)
+{
+    cdf::Line line(out_, 1 + size + 2);
+    if (folded_)
+        line.text(" ");
+    line.text({held_, size});
+    line.end();
 }
 
 void write_content_line(cdf::Output& out, std::string_view text)

@@ -17,10 +17,6 @@ std::string_view trimmed(std::string_view text);
 // to U+009F), which a vCard has no way to hold, left out. The text is UTF-8.
 std::string escaped(std::string_view text);
 
-// The text left as it is but for its control characters, for a value that
-// is no text, such as a URL.
-std::string without_controls(std::string_view text);
-
 // Whether UTF-8 text holds a character that a person can see: one that is
 // neither a control character nor a blank.
 bool has_visible_character(std::string_view text);
@@ -51,7 +47,8 @@ public:
     }
     // A text value, as escaped() writes it.
     void put_text(std::string_view text);
-    // A value that is no text, as without_controls() writes it.
+    // A value that is no text, such as a URL: as it stands, but for its
+    // control characters and line feeds, which are left out.
     void put_uri(std::string_view value);
     // Writes what is held and the line end.
     void end();
@@ -62,6 +59,7 @@ private:
     std::size_t width() const { return folded_ ? fold_width - 1 : fold_width; }
     void put_folding(std::string_view bytes);
     void fold();
+    void write_held(std::size_t size);
 
     cdf::Output& out_;
     // The bytes not yet written, from the start of the line being made:

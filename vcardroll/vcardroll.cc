@@ -152,7 +152,8 @@ void list_fields(cdf::Output& out, cdf::Input& input, const Settings& settings)
             "vcardroll: %s:%i: not UTF-8; %s\n", settings.input, contact.first_line, charsets_hint)};
     contact.lines.front() = text;
     out.use_platform_line_ends();
-    std::vector<std::string_view> fields = contact.fields();
+    std::vector<std::string_view> fields;
+    contact.split_fields(fields);
     for (std::size_t i = 0; i < fields.size(); ++i)
         out.write(cdf::format("%i: %s%s\n", static_cast<int>(i + 1), fields[i],
             i + 1 < fields.size() ? "" : "   (the last field, which --note last takes)"));
