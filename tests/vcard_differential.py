@@ -94,8 +94,10 @@ def arguments(rng):
             continue
         else:
             args += ["--" + kind, field()]
-    if rng.random() < 0.6:
-        args += ["--note", rng.choice(["last", field()])]
+    # The note anywhere among the properties, now and then twice.
+    for _ in range(rng.choice([0, 0, 1, 1, 1, 2])):
+        at = rng.choice([i for i in range(len(args) + 1) if i == len(args) or args[i].startswith("--")])
+        args[at:at] = ["--note", rng.choice(["last", "last", field()])]
     if rng.random() < 0.3:
         args += ["--uid", field()]
     if rng.random() < 0.5:

@@ -1,5 +1,7 @@
 #include "card.h"
 
+#include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -233,9 +235,59 @@ void CardWriter::write_uid(const Contact& contact, std::string_view name)
     line.end();
 }
 
-void CardWriter::write(const Contact& contact)
+CardWriter::CardWriter(cdf::Output& out, const Settings& settings)
+    : out_(out), settings_(settings), text_(settings)
+{
+    auto takes_last = [](const Chosen& chosen) { return chosen.fields.front() == last_field; };
+    auto taking = std::find_if(settings.chosen.begin(), settings.chosen.end(), takes_last);
+    if (settings.last_field_uses() == 1 && taking->kind == Kind::note)
+        note_as_read_ = static_cast<std::size_t>(taking - settings.chosen.begin());
+    else
+        holds_lines_ = settings.last_field_uses() > 0;
+}
+
+// A line of the note in UTF-8.
+void CardWriter::put_note_line(ContentLine& line, std::string_view text)
+{
+    if (settings_.charset == Charset::utf8) {
+        line.put_text(text);
+        return;
+    }
+    note_utf8_.clear();
+    append_utf8(note_utf8_, text, settings_.charset);
+    line.put_text(note_utf8_);
+}
+
+// The NOTE of --note last, written line by line as the reader gives the
+// continuation lines, so that no more than one of them is held.
+void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reader)
+{
+    std::string_view on_data_line = text_.last_on_data_line();
+    NoteSpan span = contact.note_span(on_data_line);
+    if (span.quoted && span.lines == 0)
+        on_data_line.remove_suffix(1);
+    if (span.lines == 0 && on_data_line.empty())
+        return;
+    ContentLine line(out_);
+    line.put("NOTE:");
+    put_note_line(line, on_data_line);
+    for (std::int64_t i = 1; i <= span.lines; ++i) {
+        bool read = reader.next_line(note_line_);
+        assert(read);
+        std::string_view text = read ? std::string_view(note_line_) : "";
+        if (span.quoted && i == span.lines && !text.empty())
+            text.remove_suffix(1);
+        line.put_text("\n");
+        put_note_line(line, text);
+    }
+    line.end();
+}
+
+void CardWriter::write(Contact& contact, ContactReader& reader)
 {
     const std::vector<Chosen>& all_chosen = settings_.chosen;
+    if (holds_lines_)
+        reader.hold_lines(contact);
     text_.read(contact);
     std::string_view name = text_.field(settings_.name);
     if (settings_.has_name_parts()) {
@@ -261,6 +313,8 @@ void CardWriter::write(const Contact& contact)
         const Chosen& chosen = all_chosen[i];
         std::vector<std::string_view>& these = values_[i];
         these.clear();
+        if (i == note_as_read_)
+            continue;
         if (chosen.kind == Kind::adr) {
             make_address(addresses_[i], chosen, text_);
             these.push_back(addresses_[i]);
@@ -316,6 +370,10 @@ void CardWriter::write(const Contact& contact)
             if (!categories_written && !categories_.empty())
                 write_property(out_, chosen, categories_, settings_.version_4);
             categories_written = true;
+            continue;
+        }
+        if (i == note_as_read_) {
+            write_note_as_read(contact, reader);
             continue;
         }
         for (std::string_view value : values_[i])

@@ -12,6 +12,7 @@
 #include "output.h"
 #include "settings.h"
 #include "uid.h"
+#include "vcard.h"
 
 namespace vcardroll {
 
@@ -26,8 +27,10 @@ public:
     // data line doesn't have.
     std::string_view raw(cdf::FieldNumber n) const;
     // Field `n` in UTF-8: last_field for the last field through the
-    // continuation lines, 0 for none.
+    // continuation lines, which the contact must hold; 0 for none.
     std::string_view field(cdf::FieldNumber n);
+    // The last field's part on the data line, as the export has it.
+    std::string_view last_on_data_line() const { return raw_fields_.back(); }
 
 private:
     const Settings& settings_;
@@ -46,11 +49,11 @@ private:
 // need not be made again.
 class CardWriter {
 public:
-    CardWriter(cdf::Output& out, const Settings& settings) : out_(out), settings_(settings), text_(settings)
-    {
-    }
+    CardWriter(cdf::Output& out, const Settings& settings);
 
-    void write(const Contact& contact);
+    // The card of `contact`, which `reader` has just read: the continuation
+    // lines that it asks for come from there.
+    void write(Contact& contact, ContactReader& reader);
     // The contacts with nothing to make an FN of.
     std::int64_t contacts_passed_over() const { return contacts_passed_over_; }
     // The birthdays left out because they are no date.
@@ -58,12 +61,22 @@ public:
 
 private:
     void write_uid(const Contact& contact, std::string_view name);
+    void write_note_as_read(const Contact& contact, ContactReader& reader);
+    void put_note_line(ContentLine& line, std::string_view text);
 
     cdf::Output& out_;
     const Settings& settings_;
     std::int64_t contacts_passed_over_ = 0;
     std::int64_t birthdays_passed_over_ = 0;
     std::set<Uuid> uids_;
+    // The chosen NOTE that is written as its lines are read, where the last
+    // field is taken by that one property alone; npos where the contact's
+    // lines are held instead.
+    std::size_t note_as_read_ = std::string_view::npos;
+    // Whether the contact's lines are held, for the last field taken else.
+    bool holds_lines_ = false;
+    std::string note_line_;
+    std::string note_utf8_;
 
     ContactText text_;
     NameParts parts_;

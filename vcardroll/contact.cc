@@ -21,24 +21,22 @@ void Contact::split_fields(std::vector<std::string_view>& fields) const
     fields.push_back(text);
 }
 
+NoteSpan Contact::note_span(std::string_view on_data_line) const
+{
+    if (note_end.last_quoted > 0)
+        return {note_end.last_quoted, true};
+    if (on_data_line.ends_with('"'))
+        return {0, true};
+    return {note_end.last_visible, false};
+}
+
 std::string Contact::note(std::string_view on_data_line) const
 {
-    // The note's lines are on_data_line and lines[1] on; the last of them
-    // is lines[last], or on_data_line for 0.
-    auto line = [&](std::size_t i) { return i == 0 ? on_data_line : std::string_view(lines[i]); };
-    std::size_t last = lines.size() - 1;
-    while (last > 0 && !line(last).ends_with('"'))
-        --last;
-    bool quoted = line(last).ends_with('"');
-    if (!quoted) {
-        last = lines.size() - 1;
-        while (last > 0 && trimmed(line(last)).empty())
-            --last;
-    }
+    NoteSpan span = note_span(on_data_line);
     std::string text(on_data_line);
-    for (std::size_t i = 1; i <= last; ++i)
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(span.lines); ++i)
         text.append("\n").append(lines[i]);
-    if (quoted)
+    if (span.quoted)
         text.pop_back();
     return text;
 }
@@ -62,28 +60,36 @@ bool LineReader::next(std::string& line)
 
 bool ContactReader::next(Contact& contact)
 {
-    std::string line;
-    while (!ahead_ && lines_.next(line)) {
-        if (is_data_line(line)) {
-            ahead_ = std::move(line);
-            ahead_number_ = lines_.number();
-        }
-    }
-    if (!ahead_)
-        return false;
-    contact.first_line = ahead_number_;
-    contact.lines.clear();
-    contact.lines.push_back(std::move(*ahead_));
-    ahead_.reset();
-    while (lines_.next(line)) {
-        if (is_data_line(line)) {
-            ahead_ = std::move(line);
-            ahead_number_ = lines_.number();
+    for (;; has_ahead_ = false) {
+        if (!has_ahead_ && !(has_ahead_ = lines_.next(ahead_)))
+            return false;
+        if (is_data_line(ahead_))
             break;
-        }
-        contact.lines.push_back(line);
     }
+    contact.first_line = lines_.number();
+    contact.lines.resize(1);
+    contact.lines.front().swap(ahead_);
+    has_ahead_ = lines_.next(ahead_);
+    bool continued = has_ahead_ && !is_data_line(ahead_);
+    contact.note_end = continued && note_ends_ != nullptr ? note_ends_->next() : NoteEnd{};
     return true;
+}
+
+bool ContactReader::next_line(std::string& line)
+{
+    if (!has_ahead_ || is_data_line(ahead_))
+        return false;
+    line.swap(ahead_);
+    has_ahead_ = lines_.next(ahead_);
+    return true;
+}
+
+void ContactReader::hold_lines(Contact& contact)
+{
+    contact.lines.emplace_back();
+    while (next_line(contact.lines.back()))
+        contact.lines.emplace_back();
+    contact.lines.pop_back();
 }
 
 } // namespace vcardroll

@@ -126,6 +126,12 @@ void set_once(FieldNumber& setting, std::string_view option, std::string_view va
 
 } // namespace
 
+std::size_t Settings::last_field_uses() const
+{
+    return static_cast<std::size_t>(std::count_if(
+        chosen.begin(), chosen.end(), [](const Chosen& each) { return each.fields.front() == last_field; }));
+}
+
 Settings settings_of(const std::vector<std::string_view>& words)
 {
     Settings settings;

@@ -46,6 +46,8 @@ struct Settings {
     std::string output;
 
     bool has_name_parts() const { return name_parts != std::array<cdf::FieldNumber, 5>{}; }
+    // How many of the properties chosen take last_field.
+    std::size_t last_field_uses() const;
 };
 
 struct UsageError {

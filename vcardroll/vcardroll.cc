@@ -14,8 +14,10 @@
 #include "contact.h"
 #include "failure.h"
 #include "format.h"
+#include "note_ends.h"
 #include "settings.h"
 #include "utf8.h"
+#include "vcard.h"
 
 using cdf::FieldNumber;
 
@@ -118,22 +120,42 @@ constexpr cdf::Wording vcardroll_wording{wording, "vcardroll: out of memory\n"};
 // Reads the whole input once before anything is written, so that a wrong
 // character set or joined lines write no card at all: every line from the
 // first data line on must be UTF-8 when the export is, and a CR alone must
-// not end a line. Throws Failure; gives nothing back.
-void check_input(cdf::Input& input, const Settings& settings)
+// not end a line. Adds to `note_ends`, where given, where each note may
+// end. Throws Failure; gives nothing back.
+void check_input(cdf::Input& input, const Settings& settings, NoteEnds* note_ends)
 {
     LineReader lines(input);
     std::string line;
     bool in_contacts = false;
+    // The continuation lines of the contact being read.
+    std::int64_t continued = 0;
+    NoteEnd end;
+    auto end_contact = [&] {
+        if (note_ends != nullptr && continued > 0)
+            note_ends->add(end);
+        continued = 0;
+        end = {};
+    };
     while (lines.next(line)) {
         if (input.saw_cr_line_end())
             throw cdf::Failure{cdf::format("vcardroll: %s:%i: the lines end with a CR alone, which joins "
                                            "them; give them CR LF or LF line ends (tr '\\r' '\\n')\n",
                 settings.input, lines.number())};
-        in_contacts = in_contacts || is_data_line(line);
+        if (is_data_line(line)) {
+            end_contact();
+            in_contacts = true;
+        } else if (in_contacts) {
+            ++continued;
+            if (line.ends_with('"'))
+                end.last_quoted = continued;
+            if (!trimmed(line).empty())
+                end.last_visible = continued;
+        }
         if (in_contacts && settings.charset == Charset::utf8 && !cdf::is_valid_utf8(line))
             throw cdf::Failure{cdf::format(
                 "vcardroll: %s:%i: not UTF-8; %s\n", settings.input, lines.number(), charsets_hint)};
     }
+    end_contact();
     if (!in_contacts)
         throw cdf::Failure{"", cdf::Fault::no_data_line, settings.input};
 }
@@ -186,13 +208,16 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
         return 0;
     }
     input.keep_for_rewind();
-    check_input(input, settings);
+    NoteEnds note_ends;
+    NoteEnds* notes = settings.last_field_uses() > 0 ? &note_ends : nullptr;
+    check_input(input, settings, notes);
     input.rewind();
-    ContactReader reader(input);
+    note_ends.rewind();
+    ContactReader reader(input, notes);
     Contact contact;
     CardWriter cards(run.out, settings);
     while (reader.next(contact))
-        cards.write(contact);
+        cards.write(contact, reader);
     if (std::int64_t count = cards.contacts_passed_over(); count > 0)
         run.note(cdf::format("vcardroll: %i contact%s passed over (no name, e-mail, phone or organisation)\n",
             count, count == 1 ? "" : "s"));
