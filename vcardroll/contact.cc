@@ -1,5 +1,7 @@
 #include "contact.h"
 
+#include <cassert>
+
 #include "record.h"
 #include "vcard.h"
 
@@ -71,7 +73,12 @@ bool ContactReader::next(Contact& contact)
     contact.lines.front().swap(ahead_);
     has_ahead_ = lines_.next(ahead_);
     bool continued = has_ahead_ && !is_data_line(ahead_);
-    contact.note_end = continued && note_ends_ != nullptr ? note_ends_->next() : NoteEnd{};
+    contact.note_end = {};
+    if (continued && note_ends_ != nullptr) {
+        // The check read the same contacts.
+        [[maybe_unused]] bool found = note_ends_->next(contact.note_end);
+        assert(found);
+    }
     return true;
 }
 
