@@ -50,7 +50,13 @@ def export(rng, charset):
             note.insert(0, 'he said "yes"')
         if rng.random() < 0.05:
             note.append(text(rng, 1100, 3000, charset))
+        # Now and then a contact with nothing to make an FN of, or the same
+        # line as one before, whose UIDs repeat.
+        if rng.random() < 0.1:
+            fields = fields[:1] + [""] * (len(fields) - 1)
         data = 'D,"' + SEPARATOR.join(fields + [note[0] if note else ""])
+        if rng.random() < 0.1 and any(line.startswith('D,"') for line in lines):
+            data = rng.choice([line for line in lines if line.startswith('D,"')])
         lines.append(data)
         lines.extend(note[1:])
         if rng.random() < 0.8:

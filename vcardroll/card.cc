@@ -107,6 +107,11 @@ void append_email_addresses(std::vector<std::string_view>& addresses, std::strin
     take(field.substr(begin));
 }
 
+bool takes_last_field(const Chosen& chosen)
+{
+    return chosen.fields.front() == last_field;
+}
+
 bool is_digits(std::string_view text)
 {
     return text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -218,28 +223,10 @@ void make_address(std::string& value, const Chosen& chosen, ContactText& text)
 
 } // namespace
 
-// The UID of a contact, made from the bytes of `name`; one that this run
-// gave already is made again with the contact's line number behind a line
-// feed, which no line holds.
-void CardWriter::write_uid(const Contact& contact, std::string_view name)
+CardWriter::CardWriter(cdf::Output& out, const Settings& settings, UidPlan& uids)
+    : out_(out), settings_(settings), uids_(uids), content_(settings)
 {
-    Uuid uuid = name_based_uuid(uid_namespace, name);
-    if (!uids_.insert(uuid).second) {
-        uuid = name_based_uuid(uid_namespace, std::string(name) + cdf::format("\n%i", contact.first_line));
-        uids_.insert(uuid);
-    }
-    std::array<char, 36> text = uuid_text(uuid);
-    ContentLine line(out_);
-    line.put("UID:urn:uuid:");
-    line.put({text.data(), text.size()});
-    line.end();
-}
-
-CardWriter::CardWriter(cdf::Output& out, const Settings& settings)
-    : out_(out), settings_(settings), text_(settings)
-{
-    auto takes_last = [](const Chosen& chosen) { return chosen.fields.front() == last_field; };
-    auto taking = std::find_if(settings.chosen.begin(), settings.chosen.end(), takes_last);
+    auto taking = std::find_if(settings.chosen.begin(), settings.chosen.end(), takes_last_field);
     if (settings.last_field_uses() == 1 && taking->kind == Kind::note)
         note_as_read_ = static_cast<std::size_t>(taking - settings.chosen.begin());
     else
@@ -262,7 +249,7 @@ void CardWriter::put_note_line(ContentLine& line, std::string_view text)
 // continuation lines, so that no more than one of them is held.
 void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reader)
 {
-    std::string_view on_data_line = text_.last_on_data_line();
+    std::string_view on_data_line = content_.text.last_on_data_line();
     NoteSpan span = contact.note_span(on_data_line);
     if (span.quoted && span.lines == 0)
         on_data_line.remove_suffix(1);
@@ -283,92 +270,139 @@ void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reade
     line.end();
 }
 
-void CardWriter::write(Contact& contact, ContactReader& reader)
+CardContent::CardContent(const Settings& settings) : text(settings), settings_(settings)
 {
-    const std::vector<Chosen>& all_chosen = settings_.chosen;
-    if (holds_lines_)
-        reader.hold_lines(contact);
-    text_.read(contact);
-    std::string_view name = text_.field(settings_.name);
+    // The fields in the order that a missing one is found.
+    fields_.push_back(settings.name);
+    fields_.insert(fields_.end(), settings.name_parts.begin(), settings.name_parts.end());
+    for (const Chosen& chosen : settings.chosen)
+        if (!takes_last_field(chosen))
+            fields_.insert(fields_.end(), chosen.fields.begin(), chosen.fields.end());
+    fields_.push_back(settings.uid);
+    std::erase(fields_, 0);
+}
+
+bool CardContent::gets_card(const Contact& contact)
+{
+    text.read(contact);
+    for (FieldNumber n : fields_)
+        text.raw(n);
+    name_ = text.field(settings_.name);
     if (settings_.has_name_parts()) {
-        for (std::size_t i = 0; i < parts_.size(); ++i)
-            parts_[i] = text_.field(settings_.name_parts[i]);
-        if (!has_visible_character(name)) {
-            name_ = full_name(parts_);
-            name = name_;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            parts[i] = text.field(settings_.name_parts[i]);
+        if (!has_visible_character(name_)) {
+            made_full_name_ = full_name(parts);
+            name_ = made_full_name_;
         }
-    } else if (has_visible_character(name)) {
-        parts_ = name_parts(name);
-    } else {
-        parts_ = {};
     }
+    uid_name = settings_.uid != 0 ? text.raw(settings_.uid) : std::string_view(contact.lines.front());
+    // A vCard must have an FN, and one that a person can read: the name,
+    // else the first e-mail address or phone number, else the organisation.
+    formatted_name = {};
+    if (has_visible_character(name_)) {
+        formatted_name = name_;
+        return true;
+    }
+    for (Kind kind : {Kind::email, Kind::org}) {
+        for (const Chosen& chosen : settings_.chosen) {
+            bool taken = kind == Kind::email ? chosen.kind == Kind::email || chosen.kind == Kind::tel
+                                             : chosen.kind == Kind::org;
+            if (!taken)
+                continue;
+            scratch_.clear();
+            if (chosen.kind == Kind::email)
+                append_email_addresses(scratch_, text.field(chosen.fields.front()));
+            else
+                scratch_.push_back(text.field(chosen.fields.front()));
+            for (std::string_view value : scratch_) {
+                if (has_visible_character(value)) {
+                    formatted_name = value;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool CardContent::read(const Contact& contact)
+{
+    bool card = gets_card(contact);
+    if (!settings_.has_name_parts())
+        parts = has_visible_character(name_) ? name_parts(name_) : NameParts{};
     // Each property's values: the addresses of an e-mail field, else one.
-    values_.resize(all_chosen.size());
-    addresses_.resize(all_chosen.size());
-    categories_.clear();
-    std::string_view fallback_name;
-    std::string_view organisation;
-    std::int64_t birthdays_left_out = 0;
+    // Those of the last field are taken as the card is written.
+    const std::vector<Chosen>& all_chosen = settings_.chosen;
+    values.resize(all_chosen.size());
+    addresses.resize(all_chosen.size());
+    categories.clear();
+    birthdays_left_out = 0;
     for (std::size_t i = 0; i < all_chosen.size(); ++i) {
         const Chosen& chosen = all_chosen[i];
-        std::vector<std::string_view>& these = values_[i];
+        std::vector<std::string_view>& these = values[i];
         these.clear();
-        if (i == note_as_read_)
+        if (takes_last_field(chosen))
             continue;
         if (chosen.kind == Kind::adr) {
-            make_address(addresses_[i], chosen, text_);
-            these.push_back(addresses_[i]);
+            make_address(addresses[i], chosen, text);
+            these.push_back(addresses[i]);
         } else if (chosen.kind == Kind::email) {
-            append_email_addresses(these, text_.field(chosen.fields.front()));
+            append_email_addresses(these, text.field(chosen.fields.front()));
         } else {
-            these.push_back(text_.field(chosen.fields.front()));
+            these.push_back(text.field(chosen.fields.front()));
         }
         if (chosen.kind == Kind::bday && !these.front().empty() && !is_date(these.front())) {
             these.front() = {};
             ++birthdays_left_out;
         }
-        for (std::string_view value : these) {
-            if (chosen.kind == Kind::categories && !value.empty())
-                categories_.append(categories_.empty() ? "" : ",").append(escaped(value));
-            if ((chosen.kind == Kind::email || chosen.kind == Kind::tel) && fallback_name.empty()
-                && has_visible_character(value))
-                fallback_name = value;
-            if (chosen.kind == Kind::org && organisation.empty() && has_visible_character(value))
-                organisation = value;
-        }
+        if (chosen.kind == Kind::categories)
+            for (std::string_view value : these)
+                if (!value.empty())
+                    categories.append(categories.empty() ? "" : ",").append(escaped(value));
     }
-    std::string_view uid_name
-        = settings_.uid != 0 ? text_.raw(settings_.uid) : std::string_view(contact.lines.front());
-    // A vCard must have an FN, and one that a person can read.
-    std::string_view full = has_visible_character(name) ? name
-        : !fallback_name.empty()                        ? fallback_name
-                                                        : organisation;
-    if (full.empty()) {
+    return card;
+}
+
+void CardWriter::write(Contact& contact, ContactReader& reader)
+{
+    const std::vector<Chosen>& all_chosen = settings_.chosen;
+    if (holds_lines_)
+        reader.hold_lines(contact);
+    bool gets_card = content_.read(contact);
+    Uuid uuid = uids_.next(content_.uid_name, contact.first_line);
+    if (!gets_card) {
         ++contacts_passed_over_;
         return;
     }
-    birthdays_passed_over_ += birthdays_left_out;
+    birthdays_passed_over_ += content_.birthdays_left_out;
     write_content_line(out_, "BEGIN:VCARD");
     write_content_line(out_, settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
     {
         ContentLine line(out_);
         line.put("FN:");
-        line.put_text(full);
+        line.put_text(content_.formatted_name);
         line.end();
     }
     {
         ContentLine line(out_);
         line.put("N:");
-        put_structured_name(line, parts_);
+        put_structured_name(line, content_.parts);
         line.end();
     }
-    write_uid(contact, uid_name);
+    {
+        std::array<char, 36> text = uuid_text(uuid);
+        ContentLine line(out_);
+        line.put("UID:urn:uuid:");
+        line.put({text.data(), text.size()});
+        line.end();
+    }
     bool categories_written = false;
     for (std::size_t i = 0; i < all_chosen.size(); ++i) {
         const Chosen& chosen = all_chosen[i];
         if (chosen.kind == Kind::categories) {
-            if (!categories_written && !categories_.empty())
-                write_property(out_, chosen, categories_, settings_.version_4);
+            if (!categories_written && !content_.categories.empty())
+                write_property(out_, chosen, content_.categories, settings_.version_4);
             categories_written = true;
             continue;
         }
@@ -376,7 +410,13 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
             write_note_as_read(contact, reader);
             continue;
         }
-        for (std::string_view value : values_[i])
+        if (takes_last_field(chosen) && chosen.kind == Kind::adr) {
+            make_address(content_.addresses[i], chosen, content_.text);
+            content_.values[i].push_back(content_.addresses[i]);
+        } else if (takes_last_field(chosen)) {
+            content_.values[i].push_back(content_.text.field(last_field));
+        }
+        for (std::string_view value : content_.values[i])
             if (!value.empty())
                 write_property(out_, chosen, value, settings_.version_4);
     }

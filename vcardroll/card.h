@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "name.h"
 #include "output.h"
 #include "settings.h"
-#include "uid.h"
+#include "uid_plan.h"
 #include "vcard.h"
 
 namespace vcardroll {
@@ -44,12 +43,49 @@ private:
     bool note_taken_ = false;
 };
 
+// What a contact's card is made of, but the last field, from its data
+// line alone. What it holds is kept from one contact to the next, so that
+// its buffers need not be made again.
+class CardContent {
+public:
+    explicit CardContent(const Settings& settings);
+
+    // Works out the card of `contact`; false for a contact passed over,
+    // which has nothing to make an FN of. Throws Failure for a field that
+    // the data line lacks, the first in the order of the options.
+    bool read(const Contact& contact);
+    // Works out as much as tells whether `contact` gets a card, as read()
+    // tells it: its FN and its UID's name.
+    bool gets_card(const Contact& contact);
+
+    ContactText text;
+    NameParts parts;
+    // FN's value.
+    std::string_view formatted_name;
+    // The bytes that the card's UID is made of.
+    std::string_view uid_name;
+    std::int64_t birthdays_left_out = 0;
+    // For each property chosen: its values, and the value of an address;
+    // none yet for those of the last field.
+    std::vector<std::vector<std::string_view>> values;
+    std::vector<std::string> addresses;
+    // The value of CATEGORIES, escaped.
+    std::string categories;
+
+private:
+    const Settings& settings_;
+    // The fields that the settings name, but the last.
+    std::vector<cdf::FieldNumber> fields_;
+    std::string_view name_;
+    std::string made_full_name_;
+    std::vector<std::string_view> scratch_;
+};
+
 // Writes the cards of a run, one a contact, and counts what it passes over.
-// What a card is made of is kept from one to the next, so that its buffers
-// need not be made again.
 class CardWriter {
 public:
-    CardWriter(cdf::Output& out, const Settings& settings);
+    // `uids` are the run's, planned by the whole-input check.
+    CardWriter(cdf::Output& out, const Settings& settings, UidPlan& uids);
 
     // The card of `contact`, which `reader` has just read: the continuation
     // lines that it asks for come from there.
@@ -60,15 +96,14 @@ public:
     std::int64_t birthdays_passed_over() const { return birthdays_passed_over_; }
 
 private:
-    void write_uid(const Contact& contact, std::string_view name);
     void write_note_as_read(const Contact& contact, ContactReader& reader);
     void put_note_line(ContentLine& line, std::string_view text);
 
     cdf::Output& out_;
     const Settings& settings_;
+    UidPlan& uids_;
     std::int64_t contacts_passed_over_ = 0;
     std::int64_t birthdays_passed_over_ = 0;
-    std::set<Uuid> uids_;
     // The chosen NOTE that is written as its lines are read, where the last
     // field is taken by that one property alone; npos where the contact's
     // lines are held instead.
@@ -77,14 +112,7 @@ private:
     bool holds_lines_ = false;
     std::string note_line_;
     std::string note_utf8_;
-
-    ContactText text_;
-    NameParts parts_;
-    std::string name_;
-    // For each property chosen: its values, and the value of an address.
-    std::vector<std::vector<std::string_view>> values_;
-    std::vector<std::string> addresses_;
-    std::string categories_;
+    CardContent content_;
 };
 
 } // namespace vcardroll

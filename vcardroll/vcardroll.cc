@@ -16,6 +16,7 @@
 #include "format.h"
 #include "note_ends.h"
 #include "settings.h"
+#include "uid_plan.h"
 #include "utf8.h"
 #include "vcard.h"
 
@@ -120,13 +121,36 @@ constexpr cdf::Wording vcardroll_wording{wording, "vcardroll: out of memory\n"};
 // Reads the whole input once before anything is written, so that a wrong
 // character set or joined lines write no card at all: every line from the
 // first data line on must be UTF-8 when the export is, and a CR alone must
-// not end a line. Adds to `note_ends`, where given, where each note may
-// end. Throws Failure; gives nothing back.
-void check_input(cdf::Input& input, const Settings& settings, NoteEnds* note_ends)
+// not end a line. Adds every contact's UID to `uids` and, where given,
+// where its note may end to `note_ends`. Throws Failure; gives nothing
+// back.
+void check_input(cdf::Input& input, const Settings& settings, UidPlan& uids, NoteEnds* note_ends)
 {
     LineReader lines(input);
     std::string line;
     bool in_contacts = false;
+    // A UID from the data line is the same for the same line, and so is
+    // whether a card is written for it; one from a --uid field is given
+    // where the contact's card is written, as the card pass finds. From a
+    // contact that lacks a field on, the run writes no more cards.
+    CardContent card(settings);
+    Contact contact;
+    contact.lines.resize(1);
+    bool lacks_field = false;
+    auto add_uid = [&] {
+        if (settings.uid == 0) {
+            uids.add(line, lines.number(), true);
+            return;
+        }
+        contact.first_line = lines.number();
+        contact.lines.front() = line;
+        try {
+            bool gets_card = card.gets_card(contact);
+            uids.add(card.uid_name, lines.number(), gets_card);
+        } catch (const cdf::Failure&) {
+            lacks_field = true;
+        }
+    };
     // The continuation lines of the contact being read.
     std::int64_t continued = 0;
     NoteEnd end;
@@ -144,6 +168,8 @@ void check_input(cdf::Input& input, const Settings& settings, NoteEnds* note_end
         if (is_data_line(line)) {
             end_contact();
             in_contacts = true;
+            if (!lacks_field)
+                add_uid();
         } else if (in_contacts) {
             ++continued;
             if (line.ends_with('"'))
@@ -208,14 +234,16 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
         return 0;
     }
     input.keep_for_rewind();
+    UidPlan uids;
     NoteEnds note_ends;
     NoteEnds* notes = settings.last_field_uses() > 0 ? &note_ends : nullptr;
-    check_input(input, settings, notes);
+    check_input(input, settings, uids, notes);
     input.rewind();
+    uids.plan();
     note_ends.rewind();
     ContactReader reader(input, notes);
     Contact contact;
-    CardWriter cards(run.out, settings);
+    CardWriter cards(run.out, settings, uids);
     while (reader.next(contact))
         cards.write(contact, reader);
     if (std::int64_t count = cards.contacts_passed_over(); count > 0)

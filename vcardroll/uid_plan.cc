@@ -1,0 +1,165 @@
+#include "uid_plan.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <string>
+
+#include "format.h"
+
+namespace vcardroll {
+
+namespace {
+
+// How many UIDs are kept in memory before they go to a temporary file, and
+// how many different ones the repeats are found among at once.
+constexpr std::size_t uids_held = 16384;
+// How many repeats are kept in memory before they go to a temporary file.
+constexpr std::size_t repeats_held = 4096;
+constexpr std::size_t flag_block_size = 65536;
+// The parts that UIDs too many to find the repeats among at once are split
+// into, by a hex digit of theirs, and the digits that there are for it:
+// the first twelve, which are random, as RFC 9562 makes a name-based UUID.
+constexpr std::size_t split_parts = 16;
+constexpr int split_levels = 12;
+
+int hex_digit(const Uuid& uuid, int level)
+{
+    auto byte = uuid[static_cast<std::size_t>(level / 2)];
+    return level % 2 == 0 ? byte >> 4 : byte & 0x0F;
+}
+
+} // namespace
+
+// A set of UUIDs in open addressing, hashed by their last eight bytes,
+// which no split takes. The all-zero UUID, which no name-based UUID is,
+// marks a free slot.
+class UidPlan::UuidSet {
+public:
+    static constexpr std::size_t slots = 2 * uids_held;
+
+    UuidSet() : slots_(slots) { }
+
+    void clear()
+    {
+        std::fill(slots_.begin(), slots_.end(), Uuid{});
+        size_ = 0;
+    }
+    bool full() const { return size_ == uids_held; }
+    // Adds `uuid`, which must not be the zero one; false when it is there.
+    bool insert(const Uuid& uuid)
+    {
+        assert(uuid != Uuid{} && !full());
+        std::uint64_t last;
+        std::memcpy(&last, uuid.data() + 8, sizeof last);
+        std::size_t slot = (last * 0x9E3779B97F4A7C15U) >> (64 - 15);
+        static_assert(slots == std::size_t{1} << 15);
+        for (;; slot = (slot + 1) % slots) {
+            if (slots_[slot] == uuid)
+                return false;
+            if (slots_[slot] == Uuid{}) {
+                slots_[slot] = uuid;
+                ++size_;
+                return true;
+            }
+        }
+    }
+
+private:
+    std::vector<Uuid> slots_;
+    std::size_t size_ = 0;
+};
+
+UidPlan::UidPlan() : uuids_(uids_held), given_(uids_held), seen_(std::make_unique<UuidSet>()) { }
+
+UidPlan::~UidPlan() = default;
+
+void UidPlan::add(std::string_view name, std::int64_t line, bool gets_card)
+{
+    Uuid uuid = name_based_uuid(uid_namespace, name);
+    uuids_.add(uuid);
+    if (gets_card)
+        given_.add({uuid, line});
+}
+
+void UidPlan::plan()
+{
+    find_repeats(given_, 0);
+    // A line may be marked again by a split.
+    std::sort(repeat_lines_.begin(), repeat_lines_.end());
+    repeat_lines_.erase(std::unique(repeat_lines_.begin(), repeat_lines_.end()), repeat_lines_.end());
+    uuids_.rewind();
+}
+
+// Marks every UID of `given` that an earlier one of them repeats. Equal
+// UIDs are never in different parts of a split, so a part's repeats are
+// found in it alone.
+void UidPlan::find_repeats(SpilledQueue<Given>& given, int level)
+{
+    seen_->clear();
+    given.rewind();
+    for (Given each; given.next(each);) {
+        if (seen_->full()) {
+            split(given, level);
+            return;
+        }
+        if (!seen_->insert(each.uuid))
+            mark_repeat(each.line);
+    }
+}
+
+void UidPlan::split(SpilledQueue<Given>& given, int level)
+{
+    assert(level < split_levels);
+    std::vector<std::unique_ptr<SpilledQueue<Given>>> parts;
+    for (std::size_t i = 0; i < split_parts; ++i)
+        parts.push_back(std::make_unique<SpilledQueue<Given>>(4096 / sizeof(Given)));
+    given.rewind();
+    for (Given each; given.next(each);)
+        parts[static_cast<std::size_t>(hex_digit(each.uuid, level))]->add(each);
+    for (auto& part : parts)
+        find_repeats(*part, level + 1);
+}
+
+void UidPlan::mark_repeat(std::int64_t line)
+{
+    if (!repeat_flags_.used() && repeat_lines_.size() < repeats_held) {
+        repeat_lines_.push_back(line);
+        return;
+    }
+    for (std::int64_t each : repeat_lines_)
+        repeat_flags_.write_at(each, "\1", 1);
+    repeat_lines_.clear();
+    repeat_flags_.write_at(line, "\1", 1);
+}
+
+// Whether the contact of data line `line` repeats a UID; asked for lines
+// in ascending order.
+bool UidPlan::repeats(std::int64_t line)
+{
+    if (!repeat_flags_.used()) {
+        while (next_repeat_ < repeat_lines_.size() && repeat_lines_[next_repeat_] < line)
+            ++next_repeat_;
+        return next_repeat_ < repeat_lines_.size() && repeat_lines_[next_repeat_] == line;
+    }
+    std::int64_t start = line - line % static_cast<std::int64_t>(flag_block_size);
+    if (start != flag_block_start_) {
+        flag_block_.assign(flag_block_size, 0);
+        repeat_flags_.read_at(start, flag_block_.data(), flag_block_size);
+        flag_block_start_ = start;
+    }
+    return flag_block_[static_cast<std::size_t>(line - start)] != 0;
+}
+
+Uuid UidPlan::next(std::string_view name, std::int64_t line)
+{
+    Uuid uuid;
+    [[maybe_unused]] bool found = uuids_.next(uuid);
+    // The card pass reads the contacts that were added.
+    assert(found);
+    if (!repeats(line))
+        return uuid;
+    return name_based_uuid(uid_namespace, std::string(name) + cdf::format("\n%i", line));
+}
+
+} // namespace vcardroll
