@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "sha1.h"
 
 namespace vcardroll {
 
@@ -11,7 +10,11 @@ Uuid name_based_uuid(const Uuid& space, std::string_view name)
     Sha1 sha1;
     sha1.update({reinterpret_cast<const char*>(space.data()), space.size()});
     sha1.update(name);
-    Sha1::Digest digest = sha1.digest();
+    return name_based_uuid(sha1.digest());
+}
+
+Uuid name_based_uuid(const Sha1::Digest& digest)
+{
     Uuid uuid;
     std::copy_n(digest.begin(), uuid.size(), uuid.begin());
     uuid[6] = static_cast<unsigned char>((uuid[6] & 0x0F) | 0x50); // version 5

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "sha1.h"
+
 namespace vcardroll {
 
 using Uuid = std::array<unsigned char, 16>;
@@ -16,6 +18,8 @@ inline constexpr Uuid uid_namespace
 // The name-based UUID (version 5, SHA-1) of `name` in `space`; the same
 // bytes give the same UUID on every run and machine.
 Uuid name_based_uuid(const Uuid& space, std::string_view name);
+// The name-based UUID of the SHA-1 digest of a space and a name, in turn.
+Uuid name_based_uuid(const Sha1::Digest& digest);
 
 // The UUID in its text form, in lower case: 8-4-4-4-12 hex digits.
 std::array<char, 36> uuid_text(const Uuid& uuid);

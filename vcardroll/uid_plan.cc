@@ -76,14 +76,33 @@ UidPlan::~UidPlan() = default;
 
 void UidPlan::add(std::string_view name, std::int64_t line, bool gets_card)
 {
-    Uuid uuid = name_based_uuid(uid_namespace, name);
-    uuids_.add(uuid);
-    if (gets_card)
-        given_.add({uuid, line});
+    std::string& message = messages_[waiting_count_];
+    message.assign(reinterpret_cast<const char*>(uid_namespace.data()), uid_namespace.size());
+    message.append(name);
+    append_sha1_padding(message);
+    waiting_[waiting_count_++] = {line, gets_card};
+    if (waiting_count_ == sha1_lanes)
+        make_waiting();
+}
+
+void UidPlan::make_waiting()
+{
+    std::array<std::string_view, sha1_lanes> lanes{};
+    std::copy_n(messages_.begin(), waiting_count_, lanes.begin());
+    std::array<Sha1::Digest, sha1_lanes> digests;
+    sha1_of_each(lanes, digests);
+    for (std::size_t i = 0; i < waiting_count_; ++i) {
+        Uuid uuid = name_based_uuid(digests[i]);
+        uuids_.add(uuid);
+        if (waiting_[i].gets_card)
+            given_.add({uuid, waiting_[i].line});
+    }
+    waiting_count_ = 0;
 }
 
 void UidPlan::plan()
 {
+    make_waiting();
     find_repeats(given_, 0);
     // A line may be marked again by a split.
     std::sort(repeat_lines_.begin(), repeat_lines_.end());

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "sha1_lanes.h"
 #include "spill.h"
 #include "uid.h"
 
@@ -38,13 +41,24 @@ private:
         Uuid uuid;
         std::int64_t line;
     };
+    // A contact whose UID is still to be made, with a lane of its own.
+    struct Waiting {
+        std::int64_t line;
+        bool gets_card;
+    };
     class UuidSet;
 
+    void make_waiting();
     void find_repeats(SpilledQueue<Given>& given, int level);
     void split(SpilledQueue<Given>& given, int level);
     void mark_repeat(std::int64_t line);
     bool repeats(std::int64_t line);
 
+    // The UIDs are made eight at a time: the names of those waiting, each
+    // behind the namespace and padded for SHA-1.
+    std::array<std::string, sha1_lanes> messages_;
+    std::array<Waiting, sha1_lanes> waiting_;
+    std::size_t waiting_count_ = 0;
     // Every contact's UID, in order, for the card pass.
     SpilledQueue<Uuid> uuids_;
     // Those of the cards, which the repeats are found among.

@@ -1,0 +1,48 @@
+#include "sha1_lanes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace vcardroll {
+namespace {
+
+Sha1::Digest digest_of(std::string_view message)
+{
+    Sha1 sha1;
+    sha1.update(message);
+    return sha1.digest();
+}
+
+// Messages of every length around the blocks' ends, in lanes of different
+// lengths and empty lanes, give Sha1's digests.
+TEST(Sha1Lanes, GiveEachLanesDigestAsSha1Does)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::array<std::string, sha1_lanes> messages;
+        std::array<std::string, sha1_lanes> padded;
+        std::array<std::string_view, sha1_lanes> lanes;
+        for (std::size_t lane = 0; lane < sha1_lanes; ++lane) {
+            if (random() % 5 == 0)
+                continue;
+            std::size_t size = round < 130 ? static_cast<std::size_t>(round) : random() % 400;
+            for (std::size_t i = 0; i < size; ++i)
+                messages[lane].push_back(static_cast<char>(random()));
+            padded[lane] = messages[lane];
+            append_sha1_padding(padded[lane]);
+            ASSERT_EQ(padded[lane].size() % 64, 0U);
+            lanes[lane] = padded[lane];
+        }
+        std::array<Sha1::Digest, sha1_lanes> digests;
+        sha1_of_each(lanes, digests);
+        for (std::size_t lane = 0; lane < sha1_lanes; ++lane) {
+            if (!lanes[lane].empty()) {
+                EXPECT_EQ(digests[lane], digest_of(messages[lane])) << round << " " << lane;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vcardroll
