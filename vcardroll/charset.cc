@@ -1,6 +1,9 @@
 #include "charset.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "utf8.h"
@@ -90,6 +93,26 @@ void append_code_point(std::string& out, char32_t c)
     }
 }
 
+// How many bytes at the start of `text` are ASCII, found eight at a time.
+std::size_t ascii_run(std::string_view text)
+{
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    std::size_t size = 0;
+    for (; size + 8 <= text.size(); size += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + size, sizeof word);
+        if (std::uint64_t high = word & high_bits; high != 0)
+            return size
+                + static_cast<std::size_t>(std::endian::native == std::endian::little
+                          ? std::countr_zero(high)
+                          : std::countl_zero(high))
+                / 8;
+    }
+    while (size < text.size() && static_cast<unsigned char>(text[size]) < 0x80)
+        ++size;
+    return size;
+}
+
 } // namespace
 
 std::optional<Charset> charset_named(std::string_view name)
@@ -126,9 +149,7 @@ bool append_utf8(std::string& out, std::string_view text, Charset charset)
                                                                        : cp437_high;
     for (std::size_t begin = 0; begin < text.size();) {
         // ASCII, a run at a time.
-        std::size_t end = begin;
-        while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
-            ++end;
+        std::size_t end = begin + ascii_run(text.substr(begin));
         out.append(text.substr(begin, end - begin));
         if (end == text.size())
             break;

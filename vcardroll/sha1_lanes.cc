@@ -87,10 +87,11 @@ template <std::size_t... t>
     state[4] += e & taken;
 }
 
-[[gnu::always_inline]] inline void digest_each(const std::array<std::string_view, sha1_lanes>& padded,
-    std::array<Sha1::Digest, sha1_lanes>& digests)
+[[gnu::always_inline]] inline void digest_each(
+    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
 {
-    Words state[5] = {each(0x67452301), each(0xEFCDAB89), each(0x98BADCFE), each(0x10325476), each(0xC3D2E1F0)};
+    Words state[5]
+        = {each(0x67452301), each(0xEFCDAB89), each(0x98BADCFE), each(0x10325476), each(0xC3D2E1F0)};
     std::size_t longest = 0;
     for (std::string_view message : padded)
         longest = std::max(longest, message.size());
@@ -124,8 +125,8 @@ template <std::size_t... t>
 
 // Flattened, so that every step is compiled into it, for its instruction
 // set.
-[[gnu::flatten]] void digest_each_plainly(const std::array<std::string_view, sha1_lanes>& padded,
-    std::array<Sha1::Digest, sha1_lanes>& digests)
+[[gnu::flatten]] void digest_each_plainly(
+    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
 {
     digest_each(padded, digests);
 }
@@ -134,8 +135,8 @@ template <std::size_t... t>
 // there is 16 bytes.
 #if defined(__x86_64__) && !defined(_WIN32)
 #define CDF_SHA1_AVX2
-[[gnu::target("avx2"), gnu::flatten]] void digest_each_by_avx2(const std::array<std::string_view, sha1_lanes>& padded,
-    std::array<Sha1::Digest, sha1_lanes>& digests)
+[[gnu::target("avx2"), gnu::flatten]] void digest_each_by_avx2(
+    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
 {
     digest_each(padded, digests);
 }
@@ -152,8 +153,8 @@ void append_sha1_padding(std::string& message)
         message.push_back(static_cast<char>(bits >> (8 * i)));
 }
 
-void sha1_of_each(const std::array<std::string_view, sha1_lanes>& padded,
-    std::array<Sha1::Digest, sha1_lanes>& digests)
+void sha1_of_each(
+    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
 {
 #ifdef CDF_SHA1_AVX2
     static const bool has_avx2 = __builtin_cpu_supports("avx2");

@@ -20,7 +20,7 @@ void append_sha1_padding(std::string& message);
 
 // The digests of messages padded by append_sha1_padding(), lane by lane; an
 // empty lane gives no digest.
-void sha1_of_each(const std::array<std::string_view, sha1_lanes>& padded,
-    std::array<Sha1::Digest, sha1_lanes>& digests);
+void sha1_of_each(
+    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests);
 
 } // namespace vcardroll

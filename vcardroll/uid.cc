@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace vcardroll {
 
 Uuid name_based_uuid(const Uuid& space, std::string_view name)

@@ -95,6 +95,9 @@ bool has_visible_character(std::string_view text)
         = {"\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
             "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
     for (std::size_t i = 0; i < text.size();) {
+        // Most text starts with a letter.
+        if (auto byte = static_cast<unsigned char>(text[i]); byte > ' ' && byte < 0x7F)
+            return true;
         std::string_view rest = text.substr(i);
         auto blank = std::find_if(std::begin(wide_blanks), std::end(wide_blanks),
             [&](std::string_view wide) { return rest.starts_with(wide); });
