@@ -28,15 +28,13 @@ void ContactText::read(const Contact& contact)
     note_taken_ = false;
 }
 
-std::string_view ContactText::raw(FieldNumber n) const
+void ContactText::fail_for_missing(FieldNumber n) const
 {
-    auto takeable = static_cast<FieldNumber>(raw_fields_.size() - 1);
-    if (n > takeable)
-        throw cdf::Failure{cdf::format("vcardroll: %s:%i: no field %i: the data line has %i that can be "
-                                       "taken (vcardroll --fields %s)%s\n",
-            settings_.input, contact_->first_line, n, takeable, settings_.input,
-            n == takeable + 1 ? "; its last field, with the lines behind it, is --note last" : "")};
-    return raw_fields_[static_cast<std::size_t>(n - 1)];
+    FieldNumber takeable = this->takeable();
+    throw cdf::Failure{cdf::format("vcardroll: %s:%i: no field %i: the data line has %i that can be "
+                                   "taken (vcardroll --fields %s)%s\n",
+        settings_.input, contact_->first_line, n, takeable, settings_.input,
+        n == takeable + 1 ? "; its last field, with the lines behind it, is --note last" : "")};
 }
 
 std::string_view ContactText::field(FieldNumber n)
@@ -56,7 +54,9 @@ std::string_view ContactText::field(FieldNumber n)
     if (settings_.charset == Charset::utf8)
         return text;
     std::optional<std::string_view>& converted = utf8_fields_[static_cast<std::size_t>(n - 1)];
-    if (!converted) {
+    if (!converted && ascii_run(text) == text.size()) {
+        converted = text;
+    } else if (!converted) {
         std::size_t begin = utf8_.size();
         append_utf8(utf8_, text, settings_.charset);
         converted = std::string_view(utf8_).substr(begin);
@@ -135,58 +135,61 @@ bool is_date(std::string_view text)
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-// Puts the parameters of a property's types: as vCard 3.0 writes them,
-// TYPE with every type in upper case behind `first` where there is one; as
-// 4.0 writes them, TYPE in lower case and PREF=1 for pref.
-void put_parameters(
-    ContentLine& line, const std::vector<std::string>& types, bool version_4, std::string_view first = "")
+// The parameters of a property's types: as vCard 3.0 writes them, TYPE
+// with every type in upper case behind `first` where there is one; as 4.0
+// writes them, TYPE in lower case and PREF=1 for pref.
+std::string parameters(const std::vector<std::string>& types, bool version_4, std::string_view first = "")
 {
+    std::string text;
     bool listed = !first.empty();
-    if (listed) {
-        line.put(";TYPE=");
-        line.put(first);
-    }
+    if (listed)
+        text.append(";TYPE=").append(first);
     bool pref = false;
     for (const std::string& type : types) {
         if (version_4 && type == "pref") {
             pref = true;
             continue;
         }
-        line.put(listed ? "," : ";TYPE=");
-        line.put(version_4 ? type : cdf::ascii_upper(type));
+        text.append(listed ? "," : ";TYPE=").append(version_4 ? type : cdf::ascii_upper(type));
         listed = true;
     }
     if (pref)
-        line.put(";PREF=1");
+        text.append(";PREF=1");
+    return text;
 }
 
-// The content line of a property with a value that is not empty; for
-// CATEGORIES and ADR, the value is escaped already.
-void write_property(cdf::Output& out, const Chosen& chosen, std::string_view value, bool version_4)
+// What a property's content line begins with, up to its value: its name,
+// its parameters and the colon.
+std::string property_head(const Chosen& chosen, bool version_4)
 {
     // By Kind.
     static constexpr std::string_view names[]
         = {"TEL", "EMAIL", "ADR", "ORG", "TITLE", "ROLE", "NICKNAME", "BDAY", "URL", "CATEGORIES", "NOTE"};
     static_assert(std::size(names) == static_cast<std::size_t>(Kind::note) + 1);
-    ContentLine line(out);
-    line.put(names[static_cast<std::size_t>(chosen.kind)]);
+    std::string head(names[static_cast<std::size_t>(chosen.kind)]);
     switch (chosen.kind) {
     case Kind::tel:
-        if (version_4)
-            line.put(";VALUE=text");
-        put_parameters(line, chosen.types, version_4);
+        head.append(version_4 ? ";VALUE=text" : "").append(parameters(chosen.types, version_4));
         break;
     case Kind::email:
-        put_parameters(line, chosen.types, version_4, version_4 ? "" : "INTERNET");
+        head.append(parameters(chosen.types, version_4, version_4 ? "" : "INTERNET"));
         break;
     case Kind::adr:
-        put_parameters(line, chosen.types, version_4);
+        head.append(parameters(chosen.types, version_4));
         break;
     default:
         break;
     }
-    line.put(":");
-    switch (chosen.kind) {
+    return head.append(":");
+}
+
+// The content line of a property with a value that is not empty, behind
+// its head; for CATEGORIES and ADR, the value is escaped already.
+void write_property(cdf::Output& out, std::string_view head, Kind kind, std::string_view value)
+{
+    ContentLine line(out);
+    line.put(head);
+    switch (kind) {
     case Kind::adr:
     case Kind::bday:
     case Kind::categories:
@@ -226,6 +229,8 @@ void make_address(std::string& value, const Chosen& chosen, ContactText& text)
 CardWriter::CardWriter(cdf::Output& out, const Settings& settings, UidPlan& uids)
     : out_(out), settings_(settings), uids_(uids), content_(settings)
 {
+    for (const Chosen& chosen : settings.chosen)
+        heads_.push_back(property_head(chosen, settings.version_4));
     auto taking = std::find_if(settings.chosen.begin(), settings.chosen.end(), takes_last_field);
     if (settings.last_field_uses() == 1 && taking->kind == Kind::note)
         note_as_read_ = static_cast<std::size_t>(taking - settings.chosen.begin());
@@ -256,7 +261,7 @@ void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reade
     if (span.lines == 0 && on_data_line.empty())
         return;
     ContentLine line(out_);
-    line.put("NOTE:");
+    line.put(heads_[note_as_read_]);
     put_note_line(line, on_data_line);
     for (std::int64_t i = 1; i <= span.lines; ++i) {
         bool read = reader.next_line(note_line_);
@@ -402,7 +407,7 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
         const Chosen& chosen = all_chosen[i];
         if (chosen.kind == Kind::categories) {
             if (!categories_written && !content_.categories.empty())
-                write_property(out_, chosen, content_.categories, settings_.version_4);
+                write_property(out_, heads_[i], chosen.kind, content_.categories);
             categories_written = true;
             continue;
         }
@@ -418,7 +423,7 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
         }
         for (std::string_view value : content_.values[i])
             if (!value.empty())
-                write_property(out_, chosen, value, settings_.version_4);
+                write_property(out_, heads_[i], chosen.kind, value);
     }
     write_content_line(out_, "END:VCARD");
 }

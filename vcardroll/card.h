@@ -24,7 +24,12 @@ public:
     void read(const Contact& contact);
     // Field `n` as it stands in the export; throws Failure for one that the
     // data line doesn't have.
-    std::string_view raw(cdf::FieldNumber n) const;
+    std::string_view raw(cdf::FieldNumber n) const
+    {
+        if (n > takeable())
+            fail_for_missing(n);
+        return raw_fields_[static_cast<std::size_t>(n - 1)];
+    }
     // Field `n` in UTF-8: last_field for the last field through the
     // continuation lines, which the contact must hold; 0 for none.
     std::string_view field(cdf::FieldNumber n);
@@ -32,6 +37,10 @@ public:
     std::string_view last_on_data_line() const { return raw_fields_.back(); }
 
 private:
+    // The fields that can be taken by number: all but the last.
+    cdf::FieldNumber takeable() const { return static_cast<cdf::FieldNumber>(raw_fields_.size() - 1); }
+    [[noreturn]] void fail_for_missing(cdf::FieldNumber n) const;
+
     const Settings& settings_;
     const Contact* contact_ = nullptr;
     std::vector<std::string_view> raw_fields_;
@@ -112,6 +121,8 @@ private:
     bool holds_lines_ = false;
     std::string note_line_;
     std::string note_utf8_;
+    // For each property chosen, what its content lines begin with.
+    std::vector<std::string> heads_;
     CardContent content_;
 };
 

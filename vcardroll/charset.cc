@@ -93,26 +93,6 @@ void append_code_point(std::string& out, char32_t c)
     }
 }
 
-// How many bytes at the start of `text` are ASCII, found eight at a time.
-std::size_t ascii_run(std::string_view text)
-{
-    constexpr std::uint64_t high_bits = 0x8080808080808080;
-    std::size_t size = 0;
-    for (; size + 8 <= text.size(); size += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + size, sizeof word);
-        if (std::uint64_t high = word & high_bits; high != 0)
-            return size
-                + static_cast<std::size_t>(std::endian::native == std::endian::little
-                          ? std::countr_zero(high)
-                          : std::countl_zero(high))
-                / 8;
-    }
-    while (size < text.size() && static_cast<unsigned char>(text[size]) < 0x80)
-        ++size;
-    return size;
-}
-
 } // namespace
 
 std::optional<Charset> charset_named(std::string_view name)
@@ -134,6 +114,26 @@ std::optional<Charset> charset_named(std::string_view name)
         if (name == known)
             return charset;
     return std::nullopt;
+}
+
+// Eight bytes at a time.
+std::size_t ascii_run(std::string_view text)
+{
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    std::size_t size = 0;
+    for (; size + 8 <= text.size(); size += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + size, sizeof word);
+        if (std::uint64_t high = word & high_bits; high != 0)
+            return size
+                + static_cast<std::size_t>(std::endian::native == std::endian::little
+                          ? std::countr_zero(high)
+                          : std::countl_zero(high))
+                / 8;
+    }
+    while (size < text.size() && static_cast<unsigned char>(text[size]) < 0x80)
+        ++size;
+    return size;
 }
 
 bool append_utf8(std::string& out, std::string_view text, Charset charset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ enum class Charset { utf8, cp1252, cp850, cp437 };
 // unknown one. Latin-1 reads as cp1252, as web browsers read the label: the
 // two differ only where Latin-1 has control characters.
 std::optional<Charset> charset_named(std::string_view name);
+
+// How many bytes at the start of `text` are ASCII, which every character
+// set here shares with UTF-8.
+std::size_t ascii_run(std::string_view text);
 
 // Appends `text`, in `charset`, to `out` in UTF-8. Gives false, and
 // appends nothing, when `charset` is UTF-8 and `text` is not well-formed.
