@@ -1,6 +1,7 @@
 #include "card.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <iterator>
 #include <string>
@@ -72,6 +73,19 @@ namespace {
 // before it left out.
 void append_email_addresses(std::vector<std::string_view>& addresses, std::string_view field)
 {
+    // Most fields hold one address alone.
+    static constexpr auto parted = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : std::string_view(",;\"< \t"))
+            table[c] = true;
+        return table;
+    }();
+    if (std::none_of(
+            field.begin(), field.end(), [](char c) { return parted[static_cast<unsigned char>(c)]; })) {
+        if (!field.empty())
+            addresses.push_back(field);
+        return;
+    }
     auto take = [&](std::string_view part) {
         for (;;) {
             std::size_t open = part.find('<');

@@ -146,11 +146,16 @@ template <std::size_t... t>
 
 void append_sha1_padding(std::string& message)
 {
-    std::uint64_t bits = std::uint64_t{message.size()} * 8;
-    message.push_back('\x80');
-    message.append((block_size - (message.size() + 8) % block_size) % block_size, '\0');
-    for (int i = 7; i >= 0; --i)
-        message.push_back(static_cast<char>(bits >> (8 * i)));
+    std::size_t size = message.size();
+    std::uint64_t bits = std::uint64_t{size} * 8;
+    // The one bit and the length take 9 bytes.
+    message.resize((size + 9 + block_size - 1) / block_size * block_size);
+    char* padding = message.data() + size;
+    padding[0] = '\x80';
+    std::memset(padding + 1, 0, message.size() - size - 9);
+    char* length = message.data() + message.size() - 8;
+    for (std::size_t i = 0; i < 8; ++i)
+        length[i] = static_cast<char>(bits >> (56 - 8 * i));
 }
 
 void sha1_of_each(
