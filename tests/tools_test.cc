@@ -175,13 +175,13 @@ TEST(Tools, OutOfMemoryAnywhereIsAFailureThatKeepsTheOutput)
 
 // A run that runs out of memory late, when all but the end is converted,
 // has all of it in its output, though nothing filled the buffer to flush it:
-// vcardroll, which allocates for each card.
+// vcardroll, whose line buffers grow for a longer line, here the last one.
 TEST(Tools, OutOfMemoryAtTheEndKeepsAllThatWasConverted)
 {
     std::string input;
     for (int i = 0; i < 20; ++i)
         input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i)
-            + "\",\"0171\",\"n@example.com\",\"\"\r\n";
+            + "\",\"0171\",\"n@example.com\",\"" + std::string(i == 19 ? 200 : 0, 'x') + "\"\r\n";
     std::vector<Tool> all = tools();
     const Tool& tool = all.back();
     ASSERT_STREQ(tool.name, "vcardroll");
