@@ -143,7 +143,8 @@ void check_input(cdf::Input& input, const Settings& settings, UidPlan& uids, Not
             return;
         }
         contact.first_line = lines.number();
-        contact.lines.front() = line;
+        // The line is read anew into `line`, so its bytes can move.
+        contact.lines.front().swap(line);
         try {
             bool gets_card = card.gets_card(contact);
             uids.add(card.uid_name, lines.number(), gets_card);
@@ -165,9 +166,13 @@ void check_input(cdf::Input& input, const Settings& settings, UidPlan& uids, Not
             throw cdf::Failure{cdf::format("vcardroll: %s:%i: the lines end with a CR alone, which joins "
                                            "them; give them CR LF or LF line ends (tr '\\r' '\\n')\n",
                 settings.input, lines.number())};
-        if (is_data_line(line)) {
+        bool data_line = is_data_line(line);
+        in_contacts = in_contacts || data_line;
+        if (in_contacts && settings.charset == Charset::utf8 && !cdf::is_valid_utf8(line))
+            throw cdf::Failure{cdf::format(
+                "vcardroll: %s:%i: not UTF-8; %s\n", settings.input, lines.number(), charsets_hint)};
+        if (data_line) {
             end_contact();
-            in_contacts = true;
             if (!lacks_field)
                 add_uid();
         } else if (in_contacts) {
@@ -177,9 +182,6 @@ void check_input(cdf::Input& input, const Settings& settings, UidPlan& uids, Not
             if (!trimmed(line).empty())
                 end.last_visible = continued;
         }
-        if (in_contacts && settings.charset == Charset::utf8 && !cdf::is_valid_utf8(line))
-            throw cdf::Failure{cdf::format(
-                "vcardroll: %s:%i: not UTF-8; %s\n", settings.input, lines.number(), charsets_hint)};
     }
     end_contact();
     if (!in_contacts)
