@@ -18,10 +18,10 @@ constexpr std::size_t uids_held = 16384;
 constexpr std::size_t repeats_held = 4096;
 constexpr std::size_t flag_block_size = 65536;
 // The parts that UIDs too many to find the repeats among at once are split
-// into, by a hex digit of theirs, and the digits that there are for it:
+// into, by a hex digit of theirs: at each level of splitting the next of
 // the first twelve, which are random, as RFC 9562 makes a name-based UUID.
+// Twelve levels would take more UIDs than any file holds.
 constexpr std::size_t split_parts = 16;
-constexpr int split_levels = 12;
 
 int hex_digit(const Uuid& uuid, int level)
 {
@@ -129,7 +129,7 @@ void UidPlan::find_repeats(SpilledQueue<Given>& given, int level)
 
 void UidPlan::split(SpilledQueue<Given>& given, int level)
 {
-    assert(level < split_levels);
+    assert(level < 12);
     std::vector<std::unique_ptr<SpilledQueue<Given>>> parts;
     for (std::size_t i = 0; i < split_parts; ++i)
         parts.push_back(std::make_unique<SpilledQueue<Given>>(4096 / sizeof(Given)));
