@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times the tools against cat and mawk on one generated CDF export, in one run.
 
-Usage: bench/bench.py [--size MB] [--runs N] [--build DIR] [--note-size MB]
+Usage: bench/bench.py [--size MB] [--runs N] [--build DIR] [--note-size MiB]
                       [--instructions]
 
 Builds the programs, their drivers and the generator (Release, in DIR,
@@ -15,8 +15,8 @@ bench.jobs; the one marked there runs once more with each of the slower
 kernels, through the tool's driver.
 A second table times a run on a one-record file, and a last line gives the
 time and peak RSS of vcardroll on a file of one contact whose note runs over
-NOTE MB of continuation lines (--note-size, default 1024), written to
-DIR/note-NOTE.cdf unless it is there.
+NOTE MiB of continuation lines (--note-size, default 1024: 1 GiB), written
+to DIR/note-NOTE.cdf unless it is there.
 
 With --instructions it counts instead, under valgrind's callgrind, the
 instructions that each job runs per input byte: a figure that a busy machine
@@ -123,16 +123,16 @@ def generate(build, megabytes):
     return path
 
 
-def generate_long_note(build, megabytes):
+def generate_long_note(build, mebibytes):
     """A file of one contact whose note, which ends with its quote, runs over
-    `megabytes` MB of continuation lines, and a second contact behind it."""
-    path = os.path.join(build, f"note-{megabytes}.cdf")
+    `mebibytes` MiB of continuation lines, and a second contact behind it."""
+    path = os.path.join(build, f"note-{mebibytes}.cdf")
     if not os.path.exists(path):
         line = b"a" * 72 + b"\r\n"
         block = line * (1 << 14)
         with open(path + ".tmp", "wb") as out:
             out.write(b'D,"1","Anna Meyer","+49 936/6459938","a long note\r\n')
-            for _ in range(megabytes * 1000 * 1000 // len(block)):
+            for _ in range(-(-mebibytes * 1024 * 1024 // len(block))):
                 out.write(block)
             out.write(b'its end"\r\nD,"2","Bernd Kraus","","a short note"\r\n')
         os.replace(path + ".tmp", path)
@@ -144,7 +144,7 @@ def main():
     parser.add_argument("--size", type=int, default=200, help="size of the export in MB")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--note-size", type=int, default=1024, help="size of the long note in MB")
+    parser.add_argument("--note-size", type=int, default=1024, help="size of the long note in MiB")
     parser.add_argument("--instructions", action="store_true",
                         help="count instructions per input byte under callgrind instead of timing")
     options = parser.parse_args()
@@ -204,8 +204,9 @@ def main():
     note = generate_long_note(build, options.note_size)
     command = [os.path.join(build, "vcardroll", "vcardroll"), "--name", "2", "--note", "last", note]
     print()
-    print(f"vcardroll --name 2 --note last on one contact with a {options.note_size} MB note"
-          f" ({os.path.getsize(note) / 1e6:.0f} MB): {seconds(command):.3f} s, {peak_rss_kib(command)} KiB RSS")
+    print(f"vcardroll --name 2 --note last on one contact whose note runs over {options.note_size} MiB"
+          f" ({os.path.getsize(note) / 2**20:.0f} MiB file): {seconds(command):.3f} s,"
+          f" {peak_rss_kib(command)} KiB RSS")
     return 0
 
 
