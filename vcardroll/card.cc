@@ -349,7 +349,7 @@ bool CardContent::read(const Contact& contact)
 {
     bool card = gets_card(contact);
     if (!settings_.has_name_parts())
-        parts = has_visible_character(name_) ? name_parts(name_) : NameParts{};
+        split_name(has_visible_character(name_) ? name_ : "", parts);
     // Each property's values: the addresses of an e-mail field, else one.
     // Those of the last field are taken as the card is written.
     const std::vector<Chosen>& all_chosen = settings_.chosen;

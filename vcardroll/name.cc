@@ -52,13 +52,14 @@ bool puts_family_first(std::string_view name)
         || (c >= 0xFF66 && c <= 0xFFDC) || (c >= 0x20000 && c <= 0x3134F);
 }
 
-NameParts name_parts(std::string_view full_name)
+void split_name(std::string_view full_name, NameParts& parts)
 {
-    NameParts parts;
+    for (std::string& part : parts)
+        part.clear();
     if (std::size_t comma = full_name.find(','); comma != std::string_view::npos) {
         parts[NamePart::family] = trimmed(full_name.substr(0, comma));
         parts[NamePart::given] = trimmed(full_name.substr(comma + 1));
-        return parts;
+        return;
     }
     // Ideographic spaces as blanks, in a copy only where there are any.
     std::string spaced;
@@ -73,17 +74,26 @@ NameParts name_parts(std::string_view full_name)
     }
     name = trimmed(name);
     bool family_first = puts_family_first(name);
-    std::size_t blank = family_first ? name.find_first_of(" \t") : name.find_last_of(" \t");
-    if (blank == std::string_view::npos) {
+    auto blank = [&](std::size_t i) { return name[i] == ' ' || name[i] == '\t'; };
+    // The first blank for a name that puts the family name first, else the
+    // last; the name's size for none.
+    std::size_t split = name.size();
+    if (family_first) {
+        for (split = 0; split < name.size() && !blank(split);)
+            ++split;
+    } else {
+        for (std::size_t i = name.size(); i > 0 && split == name.size(); --i)
+            split = blank(i - 1) ? i - 1 : split;
+    }
+    if (split == name.size()) {
         parts[NamePart::family] = name;
     } else if (family_first) {
-        parts[NamePart::family] = name.substr(0, blank);
-        parts[NamePart::given] = trimmed(name.substr(blank + 1));
+        parts[NamePart::family] = name.substr(0, split);
+        parts[NamePart::given] = trimmed(name.substr(split + 1));
     } else {
-        parts[NamePart::family] = name.substr(blank + 1);
-        parts[NamePart::given] = trimmed(name.substr(0, blank));
+        parts[NamePart::family] = name.substr(split + 1);
+        parts[NamePart::given] = trimmed(name.substr(0, split));
     }
-    return parts;
 }
 
 void put_structured_name(ContentLine& line, const NameParts& parts)

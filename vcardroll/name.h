@@ -20,8 +20,9 @@ bool puts_family_first(std::string_view name);
 // else a name that puts the family name first takes its first word as the
 // family name and the rest as the given names, and any other its last word
 // as the family name and the words before it as the given names. Words are
-// split by blanks, tabs and ideographic spaces.
-NameParts name_parts(std::string_view full_name);
+// split by blanks, tabs and ideographic spaces. Into `parts`, whose
+// strings keep their room from one name to the next.
+void split_name(std::string_view full_name, NameParts& parts);
 
 // Puts the value of N: its components escaped, split by semicolons.
 void put_structured_name(ContentLine& line, const NameParts& parts);
