@@ -1,6 +1,7 @@
 #include "uid.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vcardroll {
 
@@ -23,15 +24,21 @@ Uuid name_based_uuid(const Sha1::Digest& digest)
 
 std::array<char, 36> uuid_text(const Uuid& uuid)
 {
-    static constexpr std::string_view digits = "0123456789abcdef";
+    // The two hex digits of each byte, and where each byte's digits stand
+    // in 8-4-4-4-12.
+    static constexpr auto digit_pairs = [] {
+        constexpr std::string_view digits = "0123456789abcdef";
+        std::array<std::array<char, 2>, 256> pairs{};
+        for (std::size_t byte = 0; byte < 256; ++byte)
+            pairs[byte] = {digits[byte >> 4], digits[byte & 0x0F]};
+        return pairs;
+    }();
+    static constexpr std::array<std::size_t, 16> places
+        = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     std::array<char, 36> text;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < uuid.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text[at++] = '-';
-        text[at++] = digits[uuid[i] >> 4];
-        text[at++] = digits[uuid[i] & 0x0F];
-    }
+    text[8] = text[13] = text[18] = text[23] = '-';
+    for (std::size_t i = 0; i < uuid.size(); ++i)
+        std::memcpy(text.data() + places[i], digit_pairs[uuid[i]].data(), 2);
     return text;
 }
 
