@@ -395,8 +395,15 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
         return;
     }
     birthdays_passed_over_ += content_.birthdays_left_out;
-    write_content_line(out_, "BEGIN:VCARD");
-    write_content_line(out_, settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
+    // The lines of a known size, none longer than a content line may be,
+    // are written whole.
+    {
+        cdf::Line line(out_, 26);
+        line.text("BEGIN:VCARD");
+        line.end();
+        line.text(settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
+        line.end();
+    }
     {
         ContentLine line(out_);
         line.put("FN:");
@@ -411,9 +418,9 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
     }
     {
         std::array<char, 36> text = uuid_text(uuid);
-        ContentLine line(out_);
-        line.put("UID:urn:uuid:");
-        line.put({text.data(), text.size()});
+        cdf::Line line(out_, 13 + text.size() + 2);
+        line.text("UID:urn:uuid:");
+        line.text({text.data(), text.size()});
         line.end();
     }
     bool categories_written = false;
@@ -439,7 +446,9 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
             if (!value.empty())
                 write_property(out_, heads_[i], chosen.kind, value);
     }
-    write_content_line(out_, "END:VCARD");
+    cdf::Line line(out_, 11);
+    line.text("END:VCARD");
+    line.end();
 }
 
 } // namespace vcardroll

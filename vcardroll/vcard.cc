@@ -180,11 +180,4 @@ void ContentLine::write_held(std::size_t size)
     line.end();
 }
 
-void write_content_line(cdf::Output& out, std::string_view text)
-{
-    ContentLine line(out);
-    line.put(text);
-    line.end();
-}
-
 } // namespace vcardroll

@@ -70,7 +70,4 @@ private:
     bool folded_ = false;
 };
 
-// Writes a whole content line, as ContentLine does.
-void write_content_line(cdf::Output& out, std::string_view text);
-
 } // namespace vcardroll
