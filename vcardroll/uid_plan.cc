@@ -81,16 +81,38 @@ void UidPlan::add(std::string_view name, std::int64_t line, bool gets_card)
     message.append(name);
     append_sha1_padding(message);
     waiting_[waiting_count_++] = {line, gets_card};
-    if (waiting_count_ == sha1_lanes)
+    if (waiting_count_ == most_waiting)
         make_waiting();
 }
 
 void UidPlan::make_waiting()
 {
-    std::array<std::string_view, sha1_lanes> lanes{};
-    std::copy_n(messages_.begin(), waiting_count_, lanes.begin());
-    std::array<Sha1::Digest, sha1_lanes> digests;
-    sha1_of_each(lanes, digests);
+    // The waiting in the order of their sizes, found a size at a time, as
+    // there are few: eight of them fill the lanes of each turn.
+    std::array<std::size_t, most_waiting> order;
+    std::size_t placed = 0;
+    for (std::size_t size = 0; placed < waiting_count_;) {
+        std::size_t next = std::string::npos;
+        for (std::size_t i = 0; i < waiting_count_; ++i) {
+            std::size_t each = messages_[i].size();
+            if (each == size)
+                order[placed++] = i;
+            else if (each > size)
+                next = std::min(next, each);
+        }
+        size = next;
+    }
+    std::array<Sha1::Digest, most_waiting> digests;
+    for (std::size_t first = 0; first < waiting_count_; first += sha1_lanes) {
+        std::array<std::string_view, sha1_lanes> lanes{};
+        std::array<Sha1::Digest, sha1_lanes> lane_digests;
+        std::size_t count = std::min(sha1_lanes, waiting_count_ - first);
+        for (std::size_t lane = 0; lane < count; ++lane)
+            lanes[lane] = messages_[order[first + lane]];
+        sha1_of_each(lanes, lane_digests);
+        for (std::size_t lane = 0; lane < count; ++lane)
+            digests[order[first + lane]] = lane_digests[lane];
+    }
     for (std::size_t i = 0; i < waiting_count_; ++i) {
         Uuid uuid = name_based_uuid(digests[i]);
         uuids_.add(uuid);

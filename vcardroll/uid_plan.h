@@ -54,10 +54,13 @@ private:
     void mark_repeat(std::int64_t line);
     bool repeats(std::int64_t line);
 
-    // The UIDs are made eight at a time: the names of those waiting, each
-    // behind the namespace and padded for SHA-1.
-    std::array<std::string, sha1_lanes> messages_;
-    std::array<Waiting, sha1_lanes> waiting_;
+    // The UIDs are made eight at a time, of messages that take as many
+    // blocks, so that no lane waits long for the others: out of the names of
+    // up to eight times eight waiting, each behind the namespace and padded
+    // for SHA-1.
+    static constexpr std::size_t most_waiting = 8 * sha1_lanes;
+    std::array<std::string, most_waiting> messages_;
+    std::array<Waiting, most_waiting> waiting_;
     std::size_t waiting_count_ = 0;
     // Every contact's UID, in order, for the card pass.
     SpilledQueue<Uuid> uuids_;

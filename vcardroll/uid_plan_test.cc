@@ -14,7 +14,10 @@ TEST(UidPlan, ARepeatIsMadeAgainWithItsLineUnlessTheContactBeforeWasPassedOver)
 {
     for (int names : {5, 40000}) {
         UidPlan plan;
-        auto name = [&](int k) { return "contact " + std::to_string(k % names); };
+        // Of one to three blocks of SHA-1, which are hashed out of order.
+        auto name = [&](int k) {
+            return "contact " + std::to_string(k % names) + std::string(k % names % 3 * 50, 'x');
+        };
         auto passed_over = [&](int k) { return k < names && k % 7 == 0; };
         for (int k = 0; k < 2 * names; ++k)
             plan.add(name(k), k + 1, !passed_over(k));

@@ -58,9 +58,14 @@ template <class Put> void transcribe(std::string_view text, bool escape, Put put
                 || c == 0xC2;
         return table;
     }();
+    auto is_special = [&](std::size_t i) { return special[static_cast<unsigned char>(text[i])]; };
     for (std::size_t begin = 0;;) {
         std::size_t end = begin;
-        while (end < text.size() && !special[static_cast<unsigned char>(text[end])])
+        // Four bytes a turn while there are.
+        while (end + 4 <= text.size()
+            && !(is_special(end) | is_special(end + 1) | is_special(end + 2) | is_special(end + 3)))
+            end += 4;
+        while (end < text.size() && !is_special(end))
             ++end;
         if (end > begin)
             put(text.substr(begin, end - begin));
