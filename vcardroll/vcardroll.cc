@@ -248,6 +248,8 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
     CardWriter cards(run.out, settings, uids);
     while (reader.next(contact))
         cards.write(contact, reader);
+    // The counts follow the cards where both streams go to one file.
+    run.out.flush();
     if (std::int64_t count = cards.contacts_passed_over(); count > 0)
         run.note(cdf::format("vcardroll: %i contact%s passed over (no name, e-mail, phone or organisation)\n",
             count, count == 1 ? "" : "s"));
