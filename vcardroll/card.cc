@@ -255,7 +255,7 @@ CardWriter::CardWriter(cdf::Output& out, const Settings& settings, UidPlan& uids
 // A line of the note in UTF-8.
 void CardWriter::put_note_line(ContentLine& line, std::string_view text)
 {
-    if (settings_.charset == Charset::utf8) {
+    if (settings_.charset == Charset::utf8 || ascii_run(text) == text.size()) {
         line.put_text(text);
         return;
     }
