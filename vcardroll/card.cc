@@ -38,31 +38,23 @@ void ContactText::fail_for_missing(FieldNumber n) const
         n == takeable + 1 ? "; its last field, with the lines behind it, is --note last" : "")};
 }
 
-std::string_view ContactText::field(FieldNumber n)
+std::string_view ContactText::note_field()
 {
-    if (n == 0)
-        return {};
-    if (n == last_field) {
-        if (!note_taken_) {
-            note_.clear();
-            append_utf8(note_, contact_->note(raw_fields_.back()), settings_.charset);
-            note_taken_ = true;
-        }
-        return note_;
+    if (!note_taken_) {
+        note_.clear();
+        append_utf8(note_, contact_->note(raw_fields_.back()), settings_.charset);
+        note_taken_ = true;
     }
-    std::string_view text = raw(n);
-    // The input was checked to be UTF-8 where it says it is.
-    if (settings_.charset == Charset::utf8)
+    return note_;
+}
+
+std::string_view ContactText::converted(std::string_view text)
+{
+    if (ascii_run(text) == text.size())
         return text;
-    std::optional<std::string_view>& converted = utf8_fields_[static_cast<std::size_t>(n - 1)];
-    if (!converted && ascii_run(text) == text.size()) {
-        converted = text;
-    } else if (!converted) {
-        std::size_t begin = utf8_.size();
-        append_utf8(utf8_, text, settings_.charset);
-        converted = std::string_view(utf8_).substr(begin);
-    }
-    return *converted;
+    std::size_t begin = utf8_.size();
+    append_utf8(utf8_, text, settings_.charset);
+    return std::string_view(utf8_).substr(begin);
 }
 
 namespace {
@@ -232,7 +224,8 @@ void make_address(std::string& value, const Chosen& chosen, ContactText& text)
     for (std::size_t i = 0; i < 5; ++i) {
         std::string_view component = i < chosen.fields.size() ? text.field(chosen.fields[i]) : "";
         any = any || has_visible_character(component);
-        value.append(i == 0 ? "" : ";").append(escaped(component));
+        value.append(i == 0 ? "" : ";");
+        append_escaped(value, component);
     }
     if (!any)
         value.clear();
@@ -378,7 +371,7 @@ bool CardContent::read(const Contact& contact)
         if (chosen.kind == Kind::categories)
             for (std::string_view value : these)
                 if (!value.empty())
-                    categories.append(categories.empty() ? "" : ",").append(escaped(value));
+                    append_escaped(categories.append(categories.empty() ? "" : ","), value);
     }
     return card;
 }

@@ -32,7 +32,19 @@ public:
     }
     // Field `n` in UTF-8: last_field for the last field through the
     // continuation lines, which the contact must hold; 0 for none.
-    std::string_view field(cdf::FieldNumber n);
+    std::string_view field(cdf::FieldNumber n)
+    {
+        if (n <= 0)
+            return n == 0 ? std::string_view{} : note_field();
+        std::string_view text = raw(n);
+        // The input was checked to be UTF-8 where it says it is.
+        if (settings_.charset == Charset::utf8)
+            return text;
+        std::optional<std::string_view>& utf8 = utf8_fields_[static_cast<std::size_t>(n - 1)];
+        if (!utf8)
+            utf8 = converted(text);
+        return *utf8;
+    }
     // The last field's part on the data line, as the export has it.
     std::string_view last_on_data_line() const { return raw_fields_.back(); }
 
@@ -40,6 +52,10 @@ private:
     // The fields that can be taken by number: all but the last.
     cdf::FieldNumber takeable() const { return static_cast<cdf::FieldNumber>(raw_fields_.size() - 1); }
     [[noreturn]] void fail_for_missing(cdf::FieldNumber n) const;
+    std::string_view note_field();
+    // A field of a single-byte export in UTF-8, in utf8_ where it isn't
+    // ASCII.
+    std::string_view converted(std::string_view text);
 
     const Settings& settings_;
     const Contact* contact_ = nullptr;

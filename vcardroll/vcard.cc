@@ -89,12 +89,9 @@ template <class Put> void transcribe(std::string_view text, bool escape, Put put
 
 } // namespace
 
-std::string escaped(std::string_view text)
+void append_escaped(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
     transcribe(text, true, [&](std::string_view run) { out.append(run); });
-    return out;
 }
 
 bool has_visible_character(std::string_view text)

@@ -12,10 +12,11 @@ namespace vcardroll {
 // The text without the blanks and tabs at its ends.
 std::string_view trimmed(std::string_view text);
 
-// A text value as vCard writes it: backslash, comma, semicolon and line
-// feed escaped; control characters other than the tab, C0 and C1 (U+0080
-// to U+009F), which a vCard has no way to hold, left out. The text is UTF-8.
-std::string escaped(std::string_view text);
+// Appends a text value as vCard writes it: backslash, comma, semicolon and
+// line feed escaped; control characters other than the tab, C0 and C1
+// (U+0080 to U+009F), which a vCard has no way to hold, left out. The text
+// is UTF-8.
+void append_escaped(std::string& out, std::string_view text);
 
 // Whether UTF-8 text holds a character that a person can see: one that is
 // neither a control character nor a blank.
@@ -45,7 +46,7 @@ public:
         }
         put_folding(bytes);
     }
-    // A text value, as escaped() writes it.
+    // A text value, as append_escaped() writes it.
     void put_text(std::string_view text);
     // A value that is no text, such as a URL: as it stands, but for its
     // control characters and line feeds, which are left out.
