@@ -193,22 +193,23 @@ std::string property_head(const Chosen& chosen, bool version_4)
 // its head; for CATEGORIES and ADR, the value is escaped already.
 void write_property(cdf::Output& out, std::string_view head, Kind kind, std::string_view value)
 {
-    ContentLine line(out);
-    line.put(head);
     switch (kind) {
     case Kind::adr:
     case Kind::bday:
     case Kind::categories:
-        line.put(value);
+        write_line(out, head, value, Value::as_is);
         break;
-    case Kind::url:
+    case Kind::url: {
+        ContentLine line(out);
+        line.put(head);
         line.put_uri(value);
-        break;
-    default:
-        line.put_text(value);
+        line.end();
         break;
     }
-    line.end();
+    default:
+        write_line(out, head, value, Value::text);
+        break;
+    }
 }
 
 // The value of an ADR of its fields into `value`, or "" when all its
@@ -246,15 +247,13 @@ CardWriter::CardWriter(cdf::Output& out, const Settings& settings, UidPlan& uids
 }
 
 // A line of the note in UTF-8.
-void CardWriter::put_note_line(ContentLine& line, std::string_view text)
+std::string_view CardWriter::note_in_utf8(std::string_view text)
 {
-    if (settings_.charset == Charset::utf8 || ascii_run(text) == text.size()) {
-        line.put_text(text);
-        return;
-    }
+    if (settings_.charset == Charset::utf8 || ascii_run(text) == text.size())
+        return text;
     note_utf8_.clear();
     append_utf8(note_utf8_, text, settings_.charset);
-    line.put_text(note_utf8_);
+    return note_utf8_;
 }
 
 // The NOTE of --note last, written line by line as the reader gives the
@@ -267,9 +266,13 @@ void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reade
         on_data_line.remove_suffix(1);
     if (span.lines == 0 && on_data_line.empty())
         return;
+    if (span.lines == 0) {
+        write_line(out_, heads_[note_as_read_], note_in_utf8(on_data_line), Value::text);
+        return;
+    }
     ContentLine line(out_);
     line.put(heads_[note_as_read_]);
-    put_note_line(line, on_data_line);
+    line.put_text(note_in_utf8(on_data_line));
     for (std::int64_t i = 1; i <= span.lines; ++i) {
         bool read = reader.next_line(note_line_);
         assert(read);
@@ -277,7 +280,7 @@ void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reade
         if (span.quoted && i == span.lines && !text.empty())
             text.remove_suffix(1);
         line.put_text("\n");
-        put_note_line(line, text);
+        line.put_text(note_in_utf8(text));
     }
     line.end();
 }
@@ -397,18 +400,8 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
         line.text(settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
         line.end();
     }
-    {
-        ContentLine line(out_);
-        line.put("FN:");
-        line.put_text(content_.formatted_name);
-        line.end();
-    }
-    {
-        ContentLine line(out_);
-        line.put("N:");
-        put_structured_name(line, content_.parts);
-        line.end();
-    }
+    write_line(out_, "FN:", content_.formatted_name, Value::text);
+    write_structured_name(out_, content_.parts);
     {
         std::array<char, 36> text = uuid_text(uuid);
         cdf::Line line(out_, 13 + text.size() + 2);

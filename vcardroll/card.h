@@ -122,7 +122,7 @@ public:
 
 private:
     void write_note_as_read(const Contact& contact, ContactReader& reader);
-    void put_note_line(ContentLine& line, std::string_view text);
+    std::string_view note_in_utf8(std::string_view text);
 
     cdf::Output& out_;
     const Settings& settings_;

@@ -96,13 +96,34 @@ void split_name(std::string_view full_name, NameParts& parts)
     }
 }
 
-void put_structured_name(ContentLine& line, const NameParts& parts)
+void write_structured_name(cdf::Output& out, const NameParts& parts)
 {
+    // N: and the parts behind their semicolons.
+    std::size_t size = 2 + parts.size() - 1;
+    bool plain = true;
+    for (const std::string& part : parts) {
+        size += part.size();
+        plain = plain && is_plain_text(part);
+    }
+    if (plain && size <= content_line_octets) {
+        cdf::Line line(out, size + 2);
+        line.text("N:");
+        line.text(parts.front());
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            line.text(";");
+            line.text(parts[i]);
+        }
+        line.end();
+        return;
+    }
+    ContentLine line(out);
+    line.put("N:");
     line.put_text(parts.front());
     for (std::size_t i = 1; i < parts.size(); ++i) {
         line.put(";");
         line.put_text(parts[i]);
     }
+    line.end();
 }
 
 std::string full_name(const NameParts& parts)

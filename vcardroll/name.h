@@ -24,8 +24,8 @@ bool puts_family_first(std::string_view name);
 // strings keep their room from one name to the next.
 void split_name(std::string_view full_name, NameParts& parts);
 
-// Puts the value of N: its components escaped, split by semicolons.
-void put_structured_name(ContentLine& line, const NameParts& parts);
+// Writes N: its components escaped, split by semicolons.
+void write_structured_name(cdf::Output& out, const NameParts& parts);
 
 // The full name of N's components, split by blanks: prefixes, given,
 // additional and family names, and suffixes; the family name first for a

@@ -43,30 +43,38 @@ std::string_view trimmed(std::string_view text)
 
 namespace {
 
+// The bytes that transcribe() doesn't write as they stand, by a table; 0xC2
+// may open a C1 control.
+constexpr auto special = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c]
+            = is_control(static_cast<char>(c)) || c == '\\' || c == ',' || c == ';' || c == '\n' || c == 0xC2;
+    return table;
+}();
+
+// How many bytes at the start of `text` transcribe() writes as they stand.
+std::size_t plain_run(std::string_view text)
+{
+    auto is_special = [&](std::size_t i) { return special[static_cast<unsigned char>(text[i])]; };
+    std::size_t end = 0;
+    // Four bytes a turn while there are.
+    while (end + 4 <= text.size()
+        && !(is_special(end) | is_special(end + 1) | is_special(end + 2) | is_special(end + 3)))
+        end += 4;
+    while (end < text.size() && !is_special(end))
+        ++end;
+    return end;
+}
+
 // Calls put(run) for the pieces of a UTF-8 value as a vCard holds it:
 // C0 and C1 control characters but the tab left out, and with `escape`,
 // backslash, comma, semicolon and line feed escaped; without it, line
 // feeds left out too. Runs of bytes that need no work go whole.
 template <class Put> void transcribe(std::string_view text, bool escape, Put put)
 {
-    // The bytes that aren't written as they stand, by a table; 0xC2 may
-    // open a C1 control.
-    static constexpr auto special = [] {
-        std::array<bool, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            table[c] = is_control(static_cast<char>(c)) || c == '\\' || c == ',' || c == ';' || c == '\n'
-                || c == 0xC2;
-        return table;
-    }();
-    auto is_special = [&](std::size_t i) { return special[static_cast<unsigned char>(text[i])]; };
     for (std::size_t begin = 0;;) {
-        std::size_t end = begin;
-        // Four bytes a turn while there are.
-        while (end + 4 <= text.size()
-            && !(is_special(end) | is_special(end + 1) | is_special(end + 2) | is_special(end + 3)))
-            end += 4;
-        while (end < text.size() && !is_special(end))
-            ++end;
+        std::size_t end = begin + plain_run(text.substr(begin));
         if (end > begin)
             put(text.substr(begin, end - begin));
         if (end == text.size())
@@ -179,6 +187,29 @@ void ContentLine::write_held(std::size_t size)
     if (folded_)
         line.text(" ");
     line.text({held_, size});
+    line.end();
+}
+
+bool is_plain_text(std::string_view text)
+{
+    return plain_run(text) == text.size();
+}
+
+void write_line(cdf::Output& out, std::string_view head, std::string_view value, Value kind)
+{
+    if (head.size() + value.size() <= content_line_octets && (kind == Value::as_is || is_plain_text(value))) {
+        cdf::Line line(out, head.size() + value.size() + 2);
+        line.text(head);
+        line.text(value);
+        line.end();
+        return;
+    }
+    ContentLine line(out);
+    line.put(head);
+    if (kind == Value::as_is)
+        line.put(value);
+    else
+        line.put_text(value);
     line.end();
 }
 

@@ -22,6 +22,21 @@ void append_escaped(std::string& out, std::string_view text);
 // neither a control character nor a blank.
 bool has_visible_character(std::string_view text);
 
+// The most octets a content line holds before it is folded.
+inline constexpr std::size_t content_line_octets = 75;
+
+// Whether UTF-8 text is a text value as it stands: no byte of it is
+// escaped or left out.
+bool is_plain_text(std::string_view text);
+
+// A content line's value: text, escaped as append_escaped() does, or bytes
+// as they stand, escaped already.
+enum class Value { text, as_is };
+
+// Writes a content line of its head (name, parameters, colon) and its
+// value, as ContentLine does; a short one whose value needs no work at once.
+void write_line(cdf::Output& out, std::string_view head, std::string_view value, Value kind);
+
 // A content line of UTF-8 text, written into an output as its pieces
 // come: folded where it is longer than 75 octets (a line break and a
 // blank, never inside a character), with CR LF as every line end. A fold
@@ -55,7 +70,7 @@ public:
     void end();
 
 private:
-    static constexpr std::size_t fold_width = 75;
+    static constexpr std::size_t fold_width = content_line_octets;
 
     std::size_t width() const { return folded_ ? fold_width - 1 : fold_width; }
     void put_folding(std::string_view bytes);
