@@ -1,146 +1,44 @@
 #include "sha1_lanes.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
-// The eight-word vectors pass only between functions inlined into one
-// another, so the calling convention for them, which GCC warns would
-// differ between builds for AVX and without it, never comes into play.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+#include "sha1_lanes_body.h"
 
 namespace vcardroll {
 
+#ifdef CDF_SHA1_AVX2
+// In sha1_lanes_avx2.cc, which alone is compiled for AVX2.
+void digest_each_by_avx2(
+    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests);
+#endif
+
 namespace {
 
-// Eight words, one a lane; the compiler makes of it what vectors the
-// machine has: one AVX2 register, two SSE2 or NEON ones.
-using Words = std::uint32_t __attribute__((vector_size(32)));
+using sha1_steps::block_size;
+using sha1_steps::Words;
 
-constexpr std::size_t block_size = 64;
-
-template <int n> [[gnu::always_inline]] inline Words rotl(const Words& x)
+// The words of eight blocks, a word at a time.
+[[gnu::always_inline]] inline void load_each_word(
+    const std::array<const char*, sha1_lanes>& blocks, Words (&w)[16])
 {
-    return (x << n) | (x >> (32 - n));
-}
-
-[[gnu::always_inline]] inline Words each(std::uint32_t word)
-{
-    return Words{} + word;
-}
-
-// Step t of Sha1::compress, in every lane.
-template <std::size_t t>
-[[gnu::always_inline]] inline void step(Words& a, Words& b, Words& c, Words& d, Words& e, Words (&w)[16])
-{
-    if constexpr (t >= 16)
-        w[t % 16] = rotl<1>(w[(t + 13) % 16] ^ w[(t + 8) % 16] ^ w[(t + 2) % 16] ^ w[t % 16]);
-    Words f;
-    std::uint32_t k;
-    if constexpr (t < 20) {
-        f = d ^ (b & (c ^ d));
-        k = 0x5A827999;
-    } else if constexpr (t < 40) {
-        f = b ^ c ^ d;
-        k = 0x6ED9EBA1;
-    } else if constexpr (t < 60) {
-        f = (b & c) | (d & (b | c));
-        k = 0x8F1BBCDC;
-    } else {
-        f = b ^ c ^ d;
-        k = 0xCA62C1D6;
-    }
-    Words next = rotl<5>(a) + f + e + each(k) + w[t % 16];
-    e = d;
-    d = c;
-    c = rotl<30>(b);
-    b = a;
-    a = next;
-}
-
-template <std::size_t... t>
-[[gnu::always_inline]] inline void steps(
-    std::index_sequence<t...>, Words& a, Words& b, Words& c, Words& d, Words& e, Words (&w)[16])
-{
-    (step<t>(a, b, c, d, e, w), ...);
-}
-
-// Sha1::compress on eight blocks, one a lane: `w` their words, big-endian
-// as read; the state changes only in the lanes that `taken` has all ones
-// in.
-[[gnu::always_inline]] inline void compress(Words (&state)[5], Words (&w)[16], const Words& taken)
-{
-    Words a = state[0];
-    Words b = state[1];
-    Words c = state[2];
-    Words d = state[3];
-    Words e = state[4];
-    steps(std::make_index_sequence<80>{}, a, b, c, d, e, w);
-    state[0] += a & taken;
-    state[1] += b & taken;
-    state[2] += c & taken;
-    state[3] += d & taken;
-    state[4] += e & taken;
-}
-
-[[gnu::always_inline]] inline void digest_each(
-    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
-{
-    Words state[5]
-        = {each(0x67452301), each(0xEFCDAB89), each(0x98BADCFE), each(0x10325476), each(0xC3D2E1F0)};
-    std::size_t longest = 0;
-    for (std::string_view message : padded)
-        longest = std::max(longest, message.size());
-    for (std::size_t at = 0; at < longest; at += block_size) {
-        // The block's words lane by lane, and which lanes have a block.
-        alignas(32) std::uint32_t words[16][sha1_lanes] = {};
-        alignas(32) std::uint32_t taken[sha1_lanes] = {};
-        for (std::size_t lane = 0; lane < sha1_lanes; ++lane) {
-            if (at >= padded[lane].size())
-                continue;
-            const char* block = padded[lane].data() + at;
-            for (std::size_t i = 0; i < 16; ++i) {
-                std::uint32_t word;
-                std::memcpy(&word, block + 4 * i, sizeof word);
-                words[i][lane] = std::endian::native == std::endian::big ? word : __builtin_bswap32(word);
-            }
-            taken[lane] = ~std::uint32_t{0};
+    alignas(32) std::uint32_t words[16][sha1_lanes];
+    for (std::size_t lane = 0; lane < sha1_lanes; ++lane) {
+        for (std::size_t i = 0; i < 16; ++i) {
+            std::uint32_t word;
+            std::memcpy(&word, blocks[lane] + 4 * i, sizeof word);
+            words[i][lane] = std::endian::native == std::endian::big ? word : __builtin_bswap32(word);
         }
-        Words w[16];
-        std::memcpy(w, words, sizeof w);
-        Words lanes_taken;
-        std::memcpy(&lanes_taken, taken, sizeof lanes_taken);
-        compress(state, w, lanes_taken);
     }
-    alignas(32) std::uint32_t words[5][sha1_lanes];
-    std::memcpy(words, state, sizeof words);
-    for (std::size_t lane = 0; lane < sha1_lanes; ++lane)
-        for (std::size_t i = 0; i < 20; ++i)
-            digests[lane][i] = static_cast<unsigned char>(words[i / 4][lane] >> (24 - 8 * (i % 4)));
+    std::memcpy(w, words, sizeof w);
 }
 
-// Flattened, so that every step is compiled into it, for its instruction
-// set.
+// Flattened, so that every step is compiled into it.
 [[gnu::flatten]] void digest_each_plainly(
     const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
 {
-    digest_each(padded, digests);
+    sha1_steps::digest_each(padded, digests, load_each_word);
 }
-
-// On Windows, GCC can't keep AVX2 registers on the stack, whose alignment
-// there is 16 bytes.
-#if defined(__x86_64__) && !defined(_WIN32)
-#define CDF_SHA1_AVX2
-[[gnu::target("avx2"), gnu::flatten]] void digest_each_by_avx2(
-    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
-{
-    digest_each(padded, digests);
-}
-#endif
 
 } // namespace
 
