@@ -17,9 +17,7 @@
 // The eight-word vectors pass only between functions inlined into one
 // another, so the calling convention for them, which GCC warns would
 // differ between builds for AVX and without it, never comes into play.
-#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace vcardroll::sha1_steps {
 

@@ -43,13 +43,16 @@ std::string_view trimmed(std::string_view text)
 
 namespace {
 
-// The bytes that transcribe() doesn't write as they stand, by a table; 0xC2
-// may open a C1 control.
+// The bytes that transcribe() doesn't write as they stand, by a table of
+// ones, which four lookups combine without a branch; 0xC2 may open a C1
+// control.
 constexpr auto special = [] {
-    std::array<bool, 256> table{};
+    std::array<unsigned char, 256> table{};
     for (int c = 0; c < 256; ++c)
         table[c]
-            = is_control(static_cast<char>(c)) || c == '\\' || c == ',' || c == ';' || c == '\n' || c == 0xC2;
+            = is_control(static_cast<char>(c)) || c == '\\' || c == ',' || c == ';' || c == '\n' || c == 0xC2
+            ? 1
+            : 0;
     return table;
 }();
 
