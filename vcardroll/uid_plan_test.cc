@@ -16,7 +16,8 @@ TEST(UidPlan, ARepeatIsMadeAgainWithItsLineUnlessTheContactBeforeWasPassedOver)
         UidPlan plan;
         // Of one to three blocks of SHA-1, which are hashed out of order.
         auto name = [&](int k) {
-            return "contact " + std::to_string(k % names) + std::string(k % names % 3 * 50, 'x');
+            return "contact " + std::to_string(k % names)
+                + std::string(static_cast<std::size_t>(k % names % 3) * 50, 'x');
         };
         auto passed_over = [&](int k) { return k < names && k % 7 == 0; };
         for (int k = 0; k < 2 * names; ++k)
