@@ -1,9 +1,9 @@
 #include "sha1.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <utility>
+
+#include "sha1_rounds.h"
 
 namespace vcardroll {
 
@@ -61,8 +61,6 @@ Sha1::Digest Sha1::digest()
     return digest;
 }
 
-// The 80 steps laid out in full, each with its number as a constant, so
-// that the five working words only change names from one step to the next.
 void Sha1::compress(const unsigned char* block)
 {
     std::uint32_t w[16];
@@ -73,36 +71,7 @@ void Sha1::compress(const unsigned char* block)
     std::uint32_t c = state_[2];
     std::uint32_t d = state_[3];
     std::uint32_t e = state_[4];
-    auto step = [&]<std::size_t t>(std::integral_constant<std::size_t, t>) {
-        if constexpr (t >= 16)
-            w[t % 16] = std::rotl(w[(t + 13) % 16] ^ w[(t + 8) % 16] ^ w[(t + 2) % 16] ^ w[t % 16], 1);
-        std::uint32_t f;
-        std::uint32_t k;
-        if constexpr (t < 20) {
-            f = d ^ (b & (c ^ d));
-            k = 0x5A827999;
-        } else if constexpr (t < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if constexpr (t < 60) {
-            f = (b & c) | (d & (b | c));
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        std::uint32_t next = std::rotl(a, 5) + f + e + k + w[t % 16];
-        e = d;
-        d = c;
-        c = std::rotl(b, 30);
-        b = a;
-        a = next;
-    };
-    [&]<std::size_t... t>(std::index_sequence<t...>)
-    {
-        (step(std::integral_constant<std::size_t, t>{}), ...);
-    }
-    (std::make_index_sequence<80>{});
+    sha1_rounds::steps(a, b, c, d, e, w);
     state_[0] += a;
     state_[1] += b;
     state_[2] += c;

@@ -1,5 +1,6 @@
 #include "sha1_lanes.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 

@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <bit>
+
 #include "sha1_lanes_body.h"
 
 namespace vcardroll {

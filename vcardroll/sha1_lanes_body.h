@@ -6,11 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "sha1_lanes.h"
 
@@ -18,6 +16,8 @@
 // another, so the calling convention for them, which GCC warns would
 // differ between builds for AVX and without it, never comes into play.
 #pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "sha1_rounds.h"
 
 namespace vcardroll::sha1_steps {
 
@@ -27,50 +27,9 @@ using Words = std::uint32_t __attribute__((vector_size(32)));
 
 constexpr std::size_t block_size = 64;
 
-template <int n> [[gnu::always_inline]] inline Words rotl(const Words& x)
-{
-    return (x << n) | (x >> (32 - n));
-}
-
 [[gnu::always_inline]] inline Words each(std::uint32_t word)
 {
     return Words{} + word;
-}
-
-// Step t of Sha1::compress, in every lane.
-template <std::size_t t>
-[[gnu::always_inline]] inline void step(Words& a, Words& b, Words& c, Words& d, Words& e, Words (&w)[16])
-{
-    if constexpr (t >= 16)
-        w[t % 16] = rotl<1>(w[(t + 13) % 16] ^ w[(t + 8) % 16] ^ w[(t + 2) % 16] ^ w[t % 16]);
-    Words f;
-    std::uint32_t k;
-    if constexpr (t < 20) {
-        f = d ^ (b & (c ^ d));
-        k = 0x5A827999;
-    } else if constexpr (t < 40) {
-        f = b ^ c ^ d;
-        k = 0x6ED9EBA1;
-    } else if constexpr (t < 60) {
-        f = (b & c) | (d & (b | c));
-        k = 0x8F1BBCDC;
-    } else {
-        f = b ^ c ^ d;
-        k = 0xCA62C1D6;
-    }
-    Words next = rotl<5>(a) + f + e + each(k) + w[t % 16];
-    e = d;
-    d = c;
-    c = rotl<30>(b);
-    b = a;
-    a = next;
-}
-
-template <std::size_t... t>
-[[gnu::always_inline]] inline void steps(
-    std::index_sequence<t...>, Words& a, Words& b, Words& c, Words& d, Words& e, Words (&w)[16])
-{
-    (step<t>(a, b, c, d, e, w), ...);
 }
 
 // Sha1::compress on eight blocks, one a lane: `w` their words, big-endian
@@ -83,7 +42,7 @@ template <std::size_t... t>
     Words c = state[2];
     Words d = state[3];
     Words e = state[4];
-    steps(std::make_index_sequence<80>{}, a, b, c, d, e, w);
+    sha1_rounds::steps(a, b, c, d, e, w);
     state[0] += a & taken;
     state[1] += b & taken;
     state[2] += c & taken;
