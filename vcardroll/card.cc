@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -46,15 +47,6 @@ std::string_view ContactText::note_field()
         note_taken_ = true;
     }
     return note_;
-}
-
-std::string_view ContactText::converted(std::string_view text)
-{
-    if (ascii_run(text) == text.size())
-        return text;
-    std::size_t begin = utf8_.size();
-    append_utf8(utf8_, text, settings_.charset);
-    return std::string_view(utf8_).substr(begin);
 }
 
 namespace {
@@ -111,11 +103,6 @@ void append_email_addresses(std::vector<std::string_view>& addresses, std::strin
         }
     }
     take(field.substr(begin));
-}
-
-bool takes_last_field(const Chosen& chosen)
-{
-    return chosen.fields.front() == last_field;
 }
 
 bool is_digits(std::string_view text)
@@ -239,27 +226,22 @@ CardWriter::CardWriter(cdf::Output& out, const Settings& settings, UidPlan& uids
 {
     for (const Chosen& chosen : settings.chosen)
         heads_.push_back(property_head(chosen, settings.version_4));
-    auto taking = std::find_if(settings.chosen.begin(), settings.chosen.end(), takes_last_field);
+    auto taking = std::find_if(
+        settings.chosen.begin(), settings.chosen.end(), std::mem_fn(&Chosen::takes_last_field));
     if (settings.last_field_uses() == 1 && taking->kind == Kind::note)
         note_as_read_ = static_cast<std::size_t>(taking - settings.chosen.begin());
     else
         holds_lines_ = settings.last_field_uses() > 0;
 }
 
-// A line of the note in UTF-8.
-std::string_view CardWriter::note_in_utf8(std::string_view text)
-{
-    if (settings_.charset == Charset::utf8 || ascii_run(text) == text.size())
-        return text;
-    note_utf8_.clear();
-    append_utf8(note_utf8_, text, settings_.charset);
-    return note_utf8_;
-}
-
 // The NOTE of --note last, written line by line as the reader gives the
 // continuation lines, so that no more than one of them is held.
 void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reader)
 {
+    auto in_utf8 = [&](std::string_view text) {
+        note_utf8_.clear();
+        return vcardroll::in_utf8(text, settings_.charset, note_utf8_);
+    };
     std::string_view on_data_line = content_.text.last_on_data_line();
     NoteSpan span = contact.note_span(on_data_line);
     if (span.quoted && span.lines == 0)
@@ -267,12 +249,12 @@ void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reade
     if (span.lines == 0 && on_data_line.empty())
         return;
     if (span.lines == 0) {
-        write_line(out_, heads_[note_as_read_], note_in_utf8(on_data_line), Value::text);
+        write_line(out_, heads_[note_as_read_], in_utf8(on_data_line), Value::text);
         return;
     }
     ContentLine line(out_);
     line.put(heads_[note_as_read_]);
-    line.put_text(note_in_utf8(on_data_line));
+    line.put_text(in_utf8(on_data_line));
     for (std::int64_t i = 1; i <= span.lines; ++i) {
         bool read = reader.next_line(note_line_);
         assert(read);
@@ -280,7 +262,7 @@ void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reade
         if (span.quoted && i == span.lines && !text.empty())
             text.remove_suffix(1);
         line.put_text("\n");
-        line.put_text(note_in_utf8(text));
+        line.put_text(in_utf8(text));
     }
     line.end();
 }
@@ -291,7 +273,7 @@ CardContent::CardContent(const Settings& settings) : text(settings), settings_(s
     fields_.push_back(settings.name);
     fields_.insert(fields_.end(), settings.name_parts.begin(), settings.name_parts.end());
     for (const Chosen& chosen : settings.chosen)
-        if (!takes_last_field(chosen))
+        if (!chosen.takes_last_field())
             fields_.insert(fields_.end(), chosen.fields.begin(), chosen.fields.end());
     fields_.push_back(settings.uid);
     std::erase(fields_, 0);
@@ -314,31 +296,28 @@ bool CardContent::gets_card(const Contact& contact)
     uid_name = settings_.uid != 0 ? text.raw(settings_.uid) : std::string_view(contact.lines.front());
     // A vCard must have an FN, and one that a person can read: the name,
     // else the first e-mail address or phone number, else the organisation.
-    formatted_name = {};
-    if (has_visible_character(name_)) {
-        formatted_name = name_;
-        return true;
-    }
-    for (Kind kind : {Kind::email, Kind::org}) {
+    // The first value that a person can read of the properties `taken`:
+    auto first_visible = [&](auto taken) {
         for (const Chosen& chosen : settings_.chosen) {
-            bool taken = kind == Kind::email ? chosen.kind == Kind::email || chosen.kind == Kind::tel
-                                             : chosen.kind == Kind::org;
-            if (!taken)
+            if (!taken(chosen.kind))
                 continue;
             scratch_.clear();
             if (chosen.kind == Kind::email)
                 append_email_addresses(scratch_, text.field(chosen.fields.front()));
             else
                 scratch_.push_back(text.field(chosen.fields.front()));
-            for (std::string_view value : scratch_) {
-                if (has_visible_character(value)) {
-                    formatted_name = value;
-                    return true;
-                }
-            }
+            for (std::string_view value : scratch_)
+                if (has_visible_character(value))
+                    return value;
         }
-    }
-    return false;
+        return std::string_view{};
+    };
+    formatted_name = name_;
+    if (!has_visible_character(formatted_name))
+        formatted_name = first_visible([](Kind kind) { return kind == Kind::email || kind == Kind::tel; });
+    if (formatted_name.empty())
+        formatted_name = first_visible([](Kind kind) { return kind == Kind::org; });
+    return !formatted_name.empty();
 }
 
 bool CardContent::read(const Contact& contact)
@@ -357,7 +336,7 @@ bool CardContent::read(const Contact& contact)
         const Chosen& chosen = all_chosen[i];
         std::vector<std::string_view>& these = values[i];
         these.clear();
-        if (takes_last_field(chosen))
+        if (chosen.takes_last_field())
             continue;
         if (chosen.kind == Kind::adr) {
             make_address(addresses[i], chosen, text);
@@ -422,10 +401,10 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
             write_note_as_read(contact, reader);
             continue;
         }
-        if (takes_last_field(chosen) && chosen.kind == Kind::adr) {
+        if (chosen.takes_last_field() && chosen.kind == Kind::adr) {
             make_address(content_.addresses[i], chosen, content_.text);
             content_.values[i].push_back(content_.addresses[i]);
-        } else if (takes_last_field(chosen)) {
+        } else if (chosen.takes_last_field()) {
             content_.values[i].push_back(content_.text.field(last_field));
         }
         for (std::string_view value : content_.values[i])

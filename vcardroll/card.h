@@ -42,7 +42,7 @@ public:
             return text;
         std::optional<std::string_view>& utf8 = utf8_fields_[static_cast<std::size_t>(n - 1)];
         if (!utf8)
-            utf8 = converted(text);
+            utf8 = in_utf8(text, settings_.charset, utf8_);
         return *utf8;
     }
     // The last field's part on the data line, as the export has it.
@@ -53,9 +53,6 @@ private:
     cdf::FieldNumber takeable() const { return static_cast<cdf::FieldNumber>(raw_fields_.size() - 1); }
     [[noreturn]] void fail_for_missing(cdf::FieldNumber n) const;
     std::string_view note_field();
-    // A field of a single-byte export in UTF-8, in utf8_ where it isn't
-    // ASCII.
-    std::string_view converted(std::string_view text);
 
     const Settings& settings_;
     const Contact* contact_ = nullptr;
@@ -122,7 +119,6 @@ public:
 
 private:
     void write_note_as_read(const Contact& contact, ContactReader& reader);
-    std::string_view note_in_utf8(std::string_view text);
 
     cdf::Output& out_;
     const Settings& settings_;

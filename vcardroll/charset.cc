@@ -93,6 +93,26 @@ void append_code_point(std::string& out, char32_t c)
     }
 }
 
+// How many bytes at the start of `text` are ASCII, eight at a time.
+std::size_t ascii_run(std::string_view text)
+{
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    std::size_t size = 0;
+    for (; size + 8 <= text.size(); size += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + size, sizeof word);
+        if (std::uint64_t high = word & high_bits; high != 0)
+            return size
+                + static_cast<std::size_t>(std::endian::native == std::endian::little
+                          ? std::countr_zero(high)
+                          : std::countl_zero(high))
+                / 8;
+    }
+    while (size < text.size() && static_cast<unsigned char>(text[size]) < 0x80)
+        ++size;
+    return size;
+}
+
 } // namespace
 
 std::optional<Charset> charset_named(std::string_view name)
@@ -114,26 +134,6 @@ std::optional<Charset> charset_named(std::string_view name)
         if (name == known)
             return charset;
     return std::nullopt;
-}
-
-// Eight bytes at a time.
-std::size_t ascii_run(std::string_view text)
-{
-    constexpr std::uint64_t high_bits = 0x8080808080808080;
-    std::size_t size = 0;
-    for (; size + 8 <= text.size(); size += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + size, sizeof word);
-        if (std::uint64_t high = word & high_bits; high != 0)
-            return size
-                + static_cast<std::size_t>(std::endian::native == std::endian::little
-                          ? std::countr_zero(high)
-                          : std::countl_zero(high))
-                / 8;
-    }
-    while (size < text.size() && static_cast<unsigned char>(text[size]) < 0x80)
-        ++size;
-    return size;
 }
 
 bool append_utf8(std::string& out, std::string_view text, Charset charset)
@@ -158,6 +158,15 @@ bool append_utf8(std::string& out, std::string_view text, Charset charset)
         begin = end + 1;
     }
     return true;
+}
+
+std::string_view in_utf8(std::string_view text, Charset charset, std::string& room)
+{
+    if (charset == Charset::utf8 || ascii_run(text) == text.size())
+        return text;
+    std::size_t begin = room.size();
+    append_utf8(room, text, charset);
+    return std::string_view(room).substr(begin);
 }
 
 } // namespace vcardroll

@@ -15,12 +15,13 @@ enum class Charset { utf8, cp1252, cp850, cp437 };
 // two differ only where Latin-1 has control characters.
 std::optional<Charset> charset_named(std::string_view name);
 
-// How many bytes at the start of `text` are ASCII, which every character
-// set here shares with UTF-8.
-std::size_t ascii_run(std::string_view text);
-
 // Appends `text`, in `charset`, to `out` in UTF-8. Gives false, and
 // appends nothing, when `charset` is UTF-8 and `text` is not well-formed.
 bool append_utf8(std::string& out, std::string_view text, Charset charset);
+
+// `text` in UTF-8: itself where it is ASCII, which every character set here
+// shares with UTF-8, or where `charset` is UTF-8 and the text was checked;
+// else converted onto the end of `room`, whose view of it is given.
+std::string_view in_utf8(std::string_view text, Charset charset, std::string& room);
 
 } // namespace vcardroll

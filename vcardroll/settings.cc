@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <optional>
 
 #include "format.h"
@@ -128,8 +129,8 @@ void set_once(FieldNumber& setting, std::string_view option, std::string_view va
 
 std::size_t Settings::last_field_uses() const
 {
-    return static_cast<std::size_t>(std::count_if(
-        chosen.begin(), chosen.end(), [](const Chosen& each) { return each.fields.front() == last_field; }));
+    return static_cast<std::size_t>(
+        std::count_if(chosen.begin(), chosen.end(), std::mem_fn(&Chosen::takes_last_field)));
 }
 
 Settings settings_of(const std::vector<std::string_view>& words)

@@ -23,6 +23,8 @@ struct Chosen {
     Kind kind;
     std::vector<cdf::FieldNumber> fields;
     std::vector<std::string> types;
+
+    bool takes_last_field() const { return fields.front() == last_field; }
 };
 
 // What a command line asks for.
