@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -81,9 +82,14 @@ template <class Load>
     }
     alignas(32) std::uint32_t words[5][sha1_lanes];
     std::memcpy(words, state, sizeof words);
-    for (std::size_t lane = 0; lane < sha1_lanes; ++lane)
-        for (std::size_t i = 0; i < 20; ++i)
-            digests[lane][i] = static_cast<unsigned char>(words[i / 4][lane] >> (24 - 8 * (i % 4)));
+    for (std::size_t lane = 0; lane < sha1_lanes; ++lane) {
+        for (std::size_t i = 0; i < 5; ++i) {
+            std::uint32_t word = words[i][lane];
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap32(word);
+            std::memcpy(digests[lane].data() + 4 * i, &word, sizeof word);
+        }
+    }
 }
 
 } // namespace vcardroll::sha1_steps

@@ -32,45 +32,56 @@ int hex_digit(const Uuid& uuid, int level)
 } // namespace
 
 // A set of UUIDs in open addressing, hashed by their last eight bytes,
-// which no split takes. The all-zero UUID, which no name-based UUID is,
-// marks a free slot.
+// which no split takes, in as many slots as the UIDs it is made for need.
+// The all-zero UUID, which no name-based UUID is, marks a free slot.
 class UidPlan::UuidSet {
 public:
-    static constexpr std::size_t slots = 2 * uids_held;
+    UuidSet() : slots_(2 * uids_held) { }
 
-    UuidSet() : slots_(slots) { }
-
-    void clear()
+    // Empties the set, to hold up to `count` UIDs.
+    void reset(std::int64_t count)
     {
-        std::fill(slots_.begin(), slots_.end(), Uuid{});
-        size_ = 0;
+        assert(count >= 0 && static_cast<std::size_t>(count) <= uids_held);
+        for (slot_bits_ = 4; (std::size_t{1} << slot_bits_) < 2 * static_cast<std::size_t>(count);)
+            ++slot_bits_;
+        std::fill_n(slots_.begin(), std::size_t{1} << slot_bits_, Key{});
     }
-    bool full() const { return size_ == uids_held; }
     // Adds `uuid`, which must not be the zero one; false when it is there.
     bool insert(const Uuid& uuid)
     {
-        assert(uuid != Uuid{} && !full());
-        std::uint64_t last;
-        std::memcpy(&last, uuid.data() + 8, sizeof last);
-        std::size_t slot = (last * 0x9E3779B97F4A7C15U) >> (64 - 15);
-        static_assert(slots == std::size_t{1} << 15);
-        for (;; slot = (slot + 1) % slots) {
-            if (slots_[slot] == uuid)
+        Key key;
+        std::memcpy(&key, uuid.data(), sizeof key);
+        assert(key.first != 0 || key.last != 0);
+        std::size_t mask = (std::size_t{1} << slot_bits_) - 1;
+        for (std::size_t slot = (key.last * 0x9E3779B97F4A7C15U) >> (64 - slot_bits_);;
+             slot = (slot + 1) & mask) {
+            Key& held = slots_[slot];
+            if (held.first == key.first && held.last == key.last)
                 return false;
-            if (slots_[slot] == Uuid{}) {
-                slots_[slot] = uuid;
-                ++size_;
+            if (held.first == 0 && held.last == 0) {
+                held = key;
                 return true;
             }
         }
     }
 
 private:
-    std::vector<Uuid> slots_;
-    std::size_t size_ = 0;
+    struct Key {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+    };
+    static_assert(sizeof(Key) == sizeof(Uuid));
+
+    std::vector<Key> slots_;
+    // The slots in use: 2 to this power.
+    int slot_bits_ = 4;
 };
 
-UidPlan::UidPlan() : uuids_(uids_held), given_(uids_held), seen_(std::make_unique<UuidSet>()) { }
+UidPlan::UidPlan() : uuids_(uids_held), seen_(std::make_unique<UuidSet>())
+{
+    for (auto& part : given_)
+        part = std::make_unique<SpilledQueue<Given>>(uids_held / split_parts);
+}
 
 UidPlan::~UidPlan() = default;
 
@@ -117,7 +128,7 @@ void UidPlan::make_waiting()
         Uuid uuid = name_based_uuid(digests[i]);
         uuids_.add(uuid);
         if (waiting_[i].gets_card)
-            given_.add({uuid, waiting_[i].line});
+            given_[static_cast<std::size_t>(hex_digit(uuid, 0))]->add({uuid, waiting_[i].line});
     }
     waiting_count_ = 0;
 }
@@ -125,28 +136,28 @@ void UidPlan::make_waiting()
 void UidPlan::plan()
 {
     make_waiting();
-    find_repeats(given_, 0);
+    for (auto& part : given_)
+        find_repeats(*part, 1);
     // A line may be marked again by a split.
     std::sort(repeat_lines_.begin(), repeat_lines_.end());
     repeat_lines_.erase(std::unique(repeat_lines_.begin(), repeat_lines_.end()), repeat_lines_.end());
     uuids_.rewind();
 }
 
-// Marks every UID of `given` that an earlier one of them repeats. Equal
-// UIDs are never in different parts of a split, so a part's repeats are
-// found in it alone.
+// Marks every UID of `given`, the UIDs whose first `level` hex digits are
+// the same, that an earlier one of them repeats. Equal UIDs are never in
+// different parts of a split, so a part's repeats are found in it alone.
 void UidPlan::find_repeats(SpilledQueue<Given>& given, int level)
 {
-    seen_->clear();
+    if (static_cast<std::size_t>(given.size()) > uids_held) {
+        split(given, level);
+        return;
+    }
+    seen_->reset(given.size());
     given.rewind();
-    for (Given each; given.next(each);) {
-        if (seen_->full()) {
-            split(given, level);
-            return;
-        }
+    for (Given each; given.next(each);)
         if (!seen_->insert(each.uuid))
             mark_repeat(each.line);
-    }
 }
 
 void UidPlan::split(SpilledQueue<Given>& given, int level)

@@ -64,8 +64,9 @@ private:
     std::size_t waiting_count_ = 0;
     // Every contact's UID, in order, for the card pass.
     SpilledQueue<Uuid> uuids_;
-    // Those of the cards, which the repeats are found among.
-    SpilledQueue<Given> given_;
+    // Those of the cards, which the repeats are found among, in parts by
+    // their first hex digit.
+    std::array<std::unique_ptr<SpilledQueue<Given>>, 16> given_;
     std::unique_ptr<UuidSet> seen_;
     // The lines of the repeats: up to a few in repeat_lines_, ascending
     // once planned; past those, a byte for each line in repeat_flags_, 1 for
