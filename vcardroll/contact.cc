@@ -43,27 +43,42 @@ std::string Contact::note(std::string_view on_data_line) const
     return text;
 }
 
-bool LineReader::next(std::string& line)
+bool LineReader::next(std::string_view& line)
 {
-    line.clear();
-    bool any = false;
-    while (const cdf::Record* record = input_.next_record(cdf::Reading::keep_first)) {
-        any = true;
+    const cdf::Record* record = input_.next_record(cdf::Reading::keep_first);
+    if (record == nullptr)
+        return false;
+    ++lines_read_;
+    line = record->text();
+    if (line.ends_with('\n')) {
+        line.remove_suffix(1);
+        return true;
+    }
+    joined_.assign(line);
+    while ((record = input_.next_record(cdf::Reading::keep_first)) != nullptr) {
         std::string_view piece = record->text();
         if (piece.ends_with('\n')) {
-            line.append(piece.substr(0, piece.size() - 1));
+            joined_.append(piece.substr(0, piece.size() - 1));
             break;
         }
-        line.append(piece);
+        joined_.append(piece);
     }
-    lines_read_ += any ? 1 : 0;
-    return any;
+    line = joined_;
+    return true;
+}
+
+bool ContactReader::read_ahead()
+{
+    std::string_view line;
+    has_ahead_ = lines_.next(line);
+    ahead_.assign(line);
+    return has_ahead_;
 }
 
 bool ContactReader::next(Contact& contact)
 {
     for (;; has_ahead_ = false) {
-        if (!has_ahead_ && !(has_ahead_ = lines_.next(ahead_)))
+        if (!has_ahead_ && !read_ahead())
             return false;
         if (is_data_line(ahead_))
             break;
@@ -71,7 +86,7 @@ bool ContactReader::next(Contact& contact)
     contact.first_line = lines_.number();
     contact.lines.resize(1);
     contact.lines.front().swap(ahead_);
-    has_ahead_ = lines_.next(ahead_);
+    read_ahead();
     bool continued = has_ahead_ && !is_data_line(ahead_);
     contact.note_end = {};
     if (continued && note_ends_ != nullptr) {
@@ -87,7 +102,7 @@ bool ContactReader::next_line(std::string& line)
     if (!has_ahead_ || is_data_line(ahead_))
         return false;
     line.swap(ahead_);
-    has_ahead_ = lines_.next(ahead_);
+    read_ahead();
     return true;
 }
 

@@ -50,14 +50,17 @@ class LineReader {
 public:
     explicit LineReader(cdf::Input& input) : input_(input) { }
 
-    // The next line into `line`, or false at the end of the input.
-    bool next(std::string& line);
+    // The next line into `line`, or false at the end of the input: the
+    // record's own text when the line is one record, as nearly all are,
+    // else its pieces joined; valid until the next call.
+    bool next(std::string_view& line);
     // The number of the line last read.
     std::int64_t number() const { return lines_read_; }
 
 private:
     cdf::Input& input_;
     std::int64_t lines_read_ = 0;
+    std::string joined_;
 };
 
 // Reads an input contact by contact, passing over the lines before the
@@ -82,6 +85,9 @@ public:
     void hold_lines(Contact& contact);
 
 private:
+    // Reads the next line into ahead_; false at the end of the input.
+    bool read_ahead();
+
     LineReader lines_;
     NoteEnds* note_ends_;
     // The line read last, when it is yet to be given: a contact reads one

@@ -195,7 +195,17 @@ void ContentLine::write_held(std::size_t size)
 
 bool is_plain_text(std::string_view text)
 {
-    return plain_run(text) == text.size();
+    // Four bytes a turn, the last four overlapping the turn before.
+    if (text.size() < 4)
+        return plain_run(text) == text.size();
+    auto four_plain = [&](std::size_t at) {
+        auto is_special = [&](std::size_t i) { return special[static_cast<unsigned char>(text[i])]; };
+        return !(is_special(at) | is_special(at + 1) | is_special(at + 2) | is_special(at + 3));
+    };
+    for (std::size_t at = 0; at + 4 < text.size(); at += 4)
+        if (!four_plain(at))
+            return false;
+    return four_plain(text.size() - 4);
 }
 
 void write_line(cdf::Output& out, std::string_view head, std::string_view value, Value kind)

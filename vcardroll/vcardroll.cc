@@ -127,7 +127,7 @@ constexpr cdf::Wording vcardroll_wording{wording, "vcardroll: out of memory\n"};
 void check_input(cdf::Input& input, const Settings& settings, UidPlan& uids, NoteEnds* note_ends)
 {
     LineReader lines(input);
-    std::string line;
+    std::string_view line;
     bool in_contacts = false;
     // A UID from the data line is the same for the same line, and so is
     // whether a card is written for it; one from a --uid field is given
@@ -143,8 +143,7 @@ void check_input(cdf::Input& input, const Settings& settings, UidPlan& uids, Not
             return;
         }
         contact.first_line = lines.number();
-        // The line is read anew into `line`, so its bytes can move.
-        contact.lines.front().swap(line);
+        contact.lines.front().assign(line);
         try {
             bool gets_card = card.gets_card(contact);
             uids.add(card.uid_name, lines.number(), gets_card);

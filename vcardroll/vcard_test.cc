@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "charset.h"
+#include "vcard.h"
+
+namespace vcardroll {
+namespace {
+
+// The checks that take a text a word at a time find one byte that needs
+// work at any place of a text of any length, the last ones too, where the
+// words overlap.
+TEST(WordAtATime, FindsTheOneByteThatNeedsWorkAnywhere)
+{
+    for (std::size_t size = 1; size <= 20; ++size) {
+        std::string plain(size, 'a');
+        EXPECT_TRUE(is_plain_text(plain)) << size;
+        std::string room;
+        EXPECT_EQ(in_utf8(plain, Charset::cp1252, room), plain) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            for (char special : {',', ';', '\\', '\n', '\x01', '\x7F', '\xC2'}) {
+                std::string text = plain;
+                text[at] = special;
+                EXPECT_FALSE(is_plain_text(text)) << size << " " << at << " " << int{special};
+            }
+            std::string text = plain;
+            text[at] = '\xE9';
+            room.clear();
+            std::string expected = plain.substr(0, at) + "\xC3\xA9" + plain.substr(at + 1);
+            EXPECT_EQ(in_utf8(text, Charset::cp1252, room), expected) << size << " " << at;
+        }
+    }
+    EXPECT_TRUE(is_plain_text(""));
+    EXPECT_TRUE(is_plain_text("a\tb"));
+}
+
+} // namespace
+} // namespace vcardroll
