@@ -323,8 +323,21 @@ bool CardContent::gets_card(const Contact& contact)
 bool CardContent::read(const Contact& contact)
 {
     bool card = gets_card(contact);
-    if (!settings_.has_name_parts())
-        split_name(has_visible_character(name_) ? name_ : "", parts);
+    // FN is most often the name, and N's parts are pieces of it, plain
+    // text where it is.
+    bool name_plain = is_plain_text(name_);
+    formatted_name_plain = formatted_name.data() == name_.data() && formatted_name.size() == name_.size()
+        ? name_plain
+        : is_plain_text(formatted_name);
+    parts_plain = false;
+    if (!settings_.has_name_parts()) {
+        bool visible = has_visible_character(name_);
+        split_name(visible ? name_ : "", parts);
+        parts_plain = !visible || name_plain;
+    }
+    if (!parts_plain)
+        parts_plain = std::all_of(
+            parts.begin(), parts.end(), [](std::string_view part) { return is_plain_text(part); });
     // Each property's values: the addresses of an e-mail field, else one.
     // Those of the last field are taken as the card is written.
     const std::vector<Chosen>& all_chosen = settings_.chosen;
@@ -379,8 +392,9 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
         line.text(settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
         line.end();
     }
-    write_line(out_, "FN:", content_.formatted_name, Value::text);
-    write_structured_name(out_, content_.parts);
+    write_line(
+        out_, "FN:", content_.formatted_name, content_.formatted_name_plain ? Value::as_is : Value::text);
+    write_structured_name(out_, content_.parts, content_.parts_plain);
     {
         std::array<char, 36> text = uuid_text(uuid);
         cdf::Line line(out_, 13 + text.size() + 2);

@@ -82,8 +82,11 @@ public:
 
     ContactText text;
     NameParts parts;
-    // FN's value.
+    // FN's value, and whether it is plain text, which needs no escaping.
     std::string_view formatted_name;
+    bool formatted_name_plain = false;
+    // Whether every one of N's parts is plain text.
+    bool parts_plain = false;
     // The bytes that the card's UID is made of.
     std::string_view uid_name;
     std::int64_t birthdays_left_out = 0;

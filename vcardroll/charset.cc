@@ -113,29 +113,6 @@ std::size_t ascii_run(std::string_view text)
     return size;
 }
 
-// Whether all of `text` is ASCII: its words or'ed together, the last one
-// overlapping the one before, so that no byte is looked at alone.
-bool is_ascii(std::string_view text)
-{
-    auto word_at = [&](std::size_t at, auto word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        return std::uint64_t{word};
-    };
-    std::uint64_t any = 0;
-    std::size_t size = text.size();
-    if (size >= 8) {
-        for (std::size_t at = 0; at + 8 < size; at += 8)
-            any |= word_at(at, std::uint64_t{});
-        any |= word_at(size - 8, std::uint64_t{});
-    } else if (size >= 4) {
-        any = word_at(0, std::uint32_t{}) | word_at(size - 4, std::uint32_t{});
-    } else {
-        for (char c : text)
-            any |= static_cast<unsigned char>(c);
-    }
-    return (any & 0x8080808080808080) == 0;
-}
-
 } // namespace
 
 std::optional<Charset> charset_named(std::string_view name)

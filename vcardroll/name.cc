@@ -1,5 +1,6 @@
 #include "name.h"
 
+#include "charset.h"
 #include "settings.h"
 #include "vcard.h"
 
@@ -61,10 +62,12 @@ void split_name(std::string_view full_name, NameParts& parts)
         parts[NamePart::given] = trimmed(full_name.substr(comma + 1));
         return;
     }
-    // Ideographic spaces as blanks, in a copy only where there are any.
+    // Ideographic spaces as blanks, in a copy only where there are any. An
+    // ASCII name, as most are, has none and puts the given names first.
     std::string spaced;
     std::string_view name = full_name;
-    if (full_name.find(ideographic_space) != std::string_view::npos) {
+    bool ascii = is_ascii(full_name);
+    if (!ascii && full_name.find(ideographic_space) != std::string_view::npos) {
         for (std::size_t i = 0; i < full_name.size();) {
             bool wide = full_name.substr(i).starts_with(ideographic_space);
             spaced += wide ? ' ' : full_name[i];
@@ -73,7 +76,7 @@ void split_name(std::string_view full_name, NameParts& parts)
         name = spaced;
     }
     name = trimmed(name);
-    bool family_first = puts_family_first(name);
+    bool family_first = !ascii && puts_family_first(name);
     auto blank = [&](std::size_t i) { return name[i] == ' ' || name[i] == '\t'; };
     // The first blank for a name that puts the family name first, else the
     // last; the name's size for none.
@@ -96,15 +99,12 @@ void split_name(std::string_view full_name, NameParts& parts)
     }
 }
 
-void write_structured_name(cdf::Output& out, const NameParts& parts)
+void write_structured_name(cdf::Output& out, const NameParts& parts, bool plain)
 {
     // N: and the parts behind their semicolons.
     std::size_t size = 2 + parts.size() - 1;
-    bool plain = true;
-    for (const std::string& part : parts) {
+    for (const std::string& part : parts)
         size += part.size();
-        plain = plain && is_plain_text(part);
-    }
     if (plain && size <= content_line_octets) {
         cdf::Line line(out, size + 2);
         line.text("N:");

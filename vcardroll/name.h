@@ -24,8 +24,9 @@ bool puts_family_first(std::string_view name);
 // strings keep their room from one name to the next.
 void split_name(std::string_view full_name, NameParts& parts);
 
-// Writes N: its components escaped, split by semicolons.
-void write_structured_name(cdf::Output& out, const NameParts& parts);
+// Writes N: its components escaped, split by semicolons; `plain` where
+// every one of them is plain text (is_plain_text), which needs none.
+void write_structured_name(cdf::Output& out, const NameParts& parts, bool plain);
 
 // The full name of N's components, split by blanks: prefixes, given,
 // additional and family names, and suffixes; the family name first for a
