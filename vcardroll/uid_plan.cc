@@ -138,9 +138,8 @@ void UidPlan::plan()
     make_waiting();
     for (auto& part : given_)
         find_repeats(*part, 1);
-    // A line may be marked again by a split.
+    // The parts give their repeats out of the order of their lines.
     std::sort(repeat_lines_.begin(), repeat_lines_.end());
-    repeat_lines_.erase(std::unique(repeat_lines_.begin(), repeat_lines_.end()), repeat_lines_.end());
     uuids_.rewind();
 }
 

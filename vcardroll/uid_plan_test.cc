@@ -9,10 +9,11 @@ namespace {
 
 // Each name twice, the second time as a repeat, but where its first
 // contact, every seventh, was passed over: few of them, held in memory, and
-// more than are found among at once or kept in memory, split and spilled.
+// so many that the parts by the first hex digit hold more than are found
+// among at once, which are split again, and all of them spilled.
 TEST(UidPlan, ARepeatIsMadeAgainWithItsLineUnlessTheContactBeforeWasPassedOver)
 {
-    for (int names : {5, 40000}) {
+    for (int names : {5, 150000}) {
         UidPlan plan;
         // Of one to three blocks of SHA-1, which are hashed out of order.
         auto name = [&](int k) {
