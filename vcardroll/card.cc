@@ -285,13 +285,14 @@ bool CardContent::gets_card(const Contact& contact)
     for (FieldNumber n : fields_)
         text.raw(n);
     name_ = text.field(settings_.name);
-    if (settings_.has_name_parts()) {
-        for (std::size_t i = 0; i < parts.size(); ++i)
-            parts[i] = text.field(settings_.name_parts[i]);
-        if (!has_visible_character(name_)) {
-            made_full_name_ = full_name(parts);
-            name_ = made_full_name_;
-        }
+    // N's parts make the name where there is none; else they wait for the
+    // card, so that a contact whose card is only to be told is read no
+    // further.
+    parts_read_ = false;
+    if (settings_.has_name_parts() && !has_visible_character(name_)) {
+        read_parts();
+        made_full_name_ = full_name(parts);
+        name_ = made_full_name_;
     }
     uid_name = settings_.uid != 0 ? text.raw(settings_.uid) : std::string_view(contact.lines.front());
     // A vCard must have an FN, and one that a person can read: the name,
@@ -320,9 +321,18 @@ bool CardContent::gets_card(const Contact& contact)
     return !formatted_name.empty();
 }
 
+void CardContent::read_parts()
+{
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        parts[i] = text.field(settings_.name_parts[i]);
+    parts_read_ = true;
+}
+
 bool CardContent::read(const Contact& contact)
 {
     bool card = gets_card(contact);
+    if (settings_.has_name_parts() && !parts_read_)
+        read_parts();
     // FN is most often the name, and N's parts are pieces of it, plain
     // text where it is.
     bool name_plain = is_plain_text(name_);

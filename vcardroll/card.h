@@ -98,7 +98,11 @@ public:
     std::string categories;
 
 private:
+    // N's parts from their fields.
+    void read_parts();
+
     const Settings& settings_;
+    bool parts_read_ = false;
     // The fields that the settings name, but the last.
     std::vector<cdf::FieldNumber> fields_;
     std::string_view name_;
