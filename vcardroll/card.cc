@@ -333,21 +333,17 @@ bool CardContent::read(const Contact& contact)
     bool card = gets_card(contact);
     if (settings_.has_name_parts() && !parts_read_)
         read_parts();
-    // FN is most often the name, and N's parts are pieces of it, plain
-    // text where it is.
-    bool name_plain = is_plain_text(name_);
-    formatted_name_plain = formatted_name.data() == name_.data() && formatted_name.size() == name_.size()
-        ? name_plain
-        : is_plain_text(formatted_name);
-    parts_plain = false;
+    formatted_name_plain = is_plain_text(formatted_name);
+    // N's parts split from a name that a person can read, which FN then
+    // is, are pieces of it: plain text where it is.
+    bool parts_of_plain_name = false;
     if (!settings_.has_name_parts()) {
         bool visible = has_visible_character(name_);
         split_name(visible ? name_ : "", parts);
-        parts_plain = !visible || name_plain;
+        parts_of_plain_name = !visible || formatted_name_plain;
     }
-    if (!parts_plain)
-        parts_plain = std::all_of(
-            parts.begin(), parts.end(), [](std::string_view part) { return is_plain_text(part); });
+    parts_plain = parts_of_plain_name
+        || std::all_of(parts.begin(), parts.end(), [](std::string_view part) { return is_plain_text(part); });
     // Each property's values: the addresses of an e-mail field, else one.
     // Those of the last field are taken as the card is written.
     const std::vector<Chosen>& all_chosen = settings_.chosen;

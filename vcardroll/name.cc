@@ -101,28 +101,28 @@ void split_name(std::string_view full_name, NameParts& parts)
 
 void write_structured_name(cdf::Output& out, const NameParts& parts, bool plain)
 {
-    // N: and the parts behind their semicolons.
+    // N: and the parts behind their semicolons, each part by `put_part`.
+    auto lay_out = [&](auto put, auto put_part) {
+        put("N:");
+        put_part(parts.front());
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            put(";");
+            put_part(parts[i]);
+        }
+    };
     std::size_t size = 2 + parts.size() - 1;
     for (const std::string& part : parts)
         size += part.size();
     if (plain && size <= content_line_octets) {
         cdf::Line line(out, size + 2);
-        line.text("N:");
-        line.text(parts.front());
-        for (std::size_t i = 1; i < parts.size(); ++i) {
-            line.text(";");
-            line.text(parts[i]);
-        }
+        auto text = [&](std::string_view bytes) { line.text(bytes); };
+        lay_out(text, text);
         line.end();
         return;
     }
     ContentLine line(out);
-    line.put("N:");
-    line.put_text(parts.front());
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        line.put(";");
-        line.put_text(parts[i]);
-    }
+    lay_out([&](std::string_view bytes) { line.put(bytes); },
+        [&](std::string_view part) { line.put_text(part); });
     line.end();
 }
 

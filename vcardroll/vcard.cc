@@ -56,16 +56,26 @@ constexpr auto special = [] {
     return table;
 }();
 
+bool is_special(std::string_view text, std::size_t at)
+{
+    return special[static_cast<unsigned char>(text[at])] != 0;
+}
+
+// Whether none of the four bytes of `text` from `at` on is special.
+bool four_plain(std::string_view text, std::size_t at)
+{
+    return !(is_special(text, at) | is_special(text, at + 1) | is_special(text, at + 2)
+        | is_special(text, at + 3));
+}
+
 // How many bytes at the start of `text` transcribe() writes as they stand.
 std::size_t plain_run(std::string_view text)
 {
-    auto is_special = [&](std::size_t i) { return special[static_cast<unsigned char>(text[i])]; };
     std::size_t end = 0;
     // Four bytes a turn while there are.
-    while (end + 4 <= text.size()
-        && !(is_special(end) | is_special(end + 1) | is_special(end + 2) | is_special(end + 3)))
+    while (end + 4 <= text.size() && four_plain(text, end))
         end += 4;
-    while (end < text.size() && !is_special(end))
+    while (end < text.size() && !is_special(text, end))
         ++end;
     return end;
 }
@@ -198,14 +208,10 @@ bool is_plain_text(std::string_view text)
     // Four bytes a turn, the last four overlapping the turn before.
     if (text.size() < 4)
         return plain_run(text) == text.size();
-    auto four_plain = [&](std::size_t at) {
-        auto is_special = [&](std::size_t i) { return special[static_cast<unsigned char>(text[i])]; };
-        return !(is_special(at) | is_special(at + 1) | is_special(at + 2) | is_special(at + 3));
-    };
     for (std::size_t at = 0; at + 4 < text.size(); at += 4)
-        if (!four_plain(at))
+        if (!four_plain(text, at))
             return false;
-    return four_plain(text.size() - 4);
+    return four_plain(text, text.size() - 4);
 }
 
 void write_line(cdf::Output& out, std::string_view head, std::string_view value, Value kind)
