@@ -56,9 +56,11 @@ constexpr auto special = [] {
     return table;
 }();
 
-bool is_special(std::string_view text, std::size_t at)
+// 1 where the byte of `text` at `at` is special, else 0: a number, so that
+// four of them combine bitwise.
+unsigned char is_special(std::string_view text, std::size_t at)
 {
-    return special[static_cast<unsigned char>(text[at])] != 0;
+    return special[static_cast<unsigned char>(text[at])];
 }
 
 // Whether none of the four bytes of `text` from `at` on is special.
