@@ -212,7 +212,7 @@ template <std::size_t later>
 {
     // So that a card has room in card.most_bytes.
     assert(record.text().size() <= cdf::record_max);
-    if (card.data_lines ? record.text().starts_with(cdf::data_line_start) : record.text().front() == 'D')
+    if (card.data_lines ? cdf::is_data_line(record.text()) : record.text().front() == 'D')
         write_card<later>(out, record, card);
     else
         write_continuation(out, record);

@@ -14,6 +14,7 @@ enum class Fault {
     error_is_input,
     write_output,
     no_data_line,
+    temporary_file, // the copy of an input for its rewind
 };
 
 // Ends a run with exit status 1; `message` is written to standard error.

@@ -75,26 +75,12 @@ bool Input::refill()
     begin_ = 0;
     end_ = static_cast<std::uint32_t>(unread);
 
-    char* block = buffer_ + end_;
-    ssize_t count;
-    do
-        count = ::read(fd_, block, static_cast<unsigned>(block_size_));
-    while (count < 0 && errno == EINTR);
-    if (count < 0)
-        throw Failure{
-            format("\n\aError reading input file \"%s\"!\nAbnormal program termination.\n\n", name_),
-            Fault::read_input, name_, errno};
-    ended_ = count == 0;
-    std::size_t length = static_cast<std::size_t>(count);
+    std::size_t length = read_bytes(buffer_ + end_, block_size_);
+    ended_ = length == 0;
     kernel_->classify(buffer_, end_ + length, index_);
     if (index_.end < end_ + length) {
         length = index_.end - end_;
         ended_ = true;
-    }
-    if (copy_fd_ >= 0 && !write_all(copy_fd_, block, length)) {
-        ::close(copy_fd_);
-        copy_fd_ = -1;
-        copy_failed_ = true;
     }
     end_ += static_cast<std::uint32_t>(length);
     assert(end_ <= record_max + block_size_);
@@ -240,13 +226,55 @@ Input::Step Input::read_slowly(Reading reading)
     return Step::record;
 }
 
-void Input::keep_for_rewind()
+std::size_t Input::read_bytes(char* to, std::size_t size)
+{
+    ssize_t count;
+    do
+        count = ::read(fd_, to, static_cast<unsigned>(std::min<std::size_t>(size, 1U << 30)));
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        throw Failure{
+            format("\n\aError reading input file \"%s\"!\nAbnormal program termination.\n\n", name_),
+            Fault::read_input, name_, errno};
+    auto length = static_cast<std::size_t>(count);
+    if (copy_fd_ >= 0 && !write_all(copy_fd_, to, length))
+        copy_failed(errno);
+    return length;
+}
+
+// Ends the copy for a rewind, which can't be made or written.
+void Input::copy_failed(int error)
+{
+    if (copy_fd_ >= 0)
+        ::close(copy_fd_);
+    copy_fd_ = -1;
+    copy_failed_ = true;
+    if (copy_failure_at_once_)
+        throw Failure{"", Fault::temporary_file, name_, error};
+}
+
+void Input::keep_for_rewind(CopyFailure on_failure)
 {
     struct stat status;
     if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && seek(fd_, 0, SEEK_CUR) >= 0)
         return;
+    copy_failure_at_once_ = on_failure == CopyFailure::at_once;
     copy_fd_ = open_temporary_file();
-    copy_failed_ = copy_fd_ < 0;
+    if (copy_fd_ < 0)
+        copy_failed(errno);
+}
+
+std::optional<FileStamp> Input::stamp() const
+{
+    struct stat status;
+    if (reads_copy_ || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+#ifdef _WIN32
+    std::int64_t modified_ns = std::int64_t{status.st_mtime} * 1'000'000'000;
+#else
+    std::int64_t modified_ns = std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+#endif
+    return FileStamp{std::int64_t{status.st_size}, modified_ns};
 }
 
 void Input::rewind()
@@ -258,6 +286,7 @@ void Input::rewind()
         owns_fd_ = true;
         copy_fd_ = -1;
         start_ = 0;
+        reads_copy_ = true;
     }
     if (copy_failed_ || seek(fd_, start_, SEEK_SET) != start_)
         throw Failure{

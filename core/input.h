@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,6 +18,12 @@
 #include "replaced_file.h"
 
 namespace cdf {
+
+struct FileStamp {
+    std::int64_t size;
+    std::int64_t modified_ns;
+    bool operator==(const FileStamp&) const = default;
+};
 
 // How the lines of the input become records.
 enum class Reading {
@@ -42,6 +49,12 @@ template <class F> void with_reading(Reading reading, F f)
 // A data line begins with the letter D, a comma and the quote that opens
 // its first field; a note line that begins with D does not, in real text.
 inline constexpr std::string_view data_line_start = "D,\"";
+
+// Whether a line is a data line.
+inline bool is_data_line(std::string_view line)
+{
+    return line.starts_with(data_line_start);
+}
 
 // An input file read in the DOS text convention: every CR byte is dropped
 // and the first Ctrl-Z ends the input. Three bytes EF BB BF at its start are
@@ -87,13 +100,26 @@ public:
     // input.
     const Record* next_record(Reading reading);
 
+    // Up to `size` bytes as they stand, none dropped, for a reading of its
+    // own such as WholeLines; 0 at the end of the input. Throws Failure
+    // when the input can't be read, or, with CopyFailure::at_once, when
+    // the copy for a rewind can't be written.
+    std::size_t read_bytes(char* to, std::size_t size);
+
+    // What a failure to make or write the copy for a rewind does: fail the
+    // rewind, as the DOS tools did, or the run at once (Fault::temporary_file).
+    enum class CopyFailure { at_rewind, at_once };
     // Makes a later rewind possible before the first read: an input that
     // can't seek, such as a pipe, keeps a copy of what it reads in a
     // temporary file, which a rewind then reads.
-    void keep_for_rewind();
+    void keep_for_rewind(CopyFailure on_failure = CopyFailure::at_rewind);
     // Reads the input from its start again, numbering its lines from 1
     // again; throws Failure when it can't.
     void rewind();
+    // The size and modification time of a regular input file, which a
+    // change of the file between two readings changes; nothing for any
+    // other input, and for the copy that a rewind reads.
+    std::optional<FileStamp> stamp() const;
     // Whether `fd` is open on this very input file.
     bool is_same_file_as(int fd) const;
     // Whether `file` would replace this very input file.
@@ -102,6 +128,8 @@ public:
     // feed followed, in what was read so far: the lines of such an export
     // end with CR alone, which the DOS convention drops, joining them.
     bool saw_cr_line_end() const { return cr_line_end_; }
+
+    std::size_t block_size() const { return block_size_; }
 
     // Readable bytes behind every byte of the buffers, for copies of a
     // fixed size.
@@ -181,6 +209,7 @@ private:
     void follow_cr(char byte);
     void skip_line();
     void clear_index();
+    void copy_failed(int error);
 
     int fd_;
     // The system's error number of a failed open, taken before anything
@@ -226,6 +255,8 @@ private:
     // couldn't be made or written.
     int copy_fd_ = -1;
     bool copy_failed_ = false;
+    bool copy_failure_at_once_ = false;
+    bool reads_copy_ = false;
 };
 
 // Flattened, so that a job's work on a record is compiled into the loop,

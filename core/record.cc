@@ -65,10 +65,26 @@ Record record_of_text(
     return {text.data(), 0, static_cast<std::uint32_t>(text.size()), separator_starts.data(), number};
 }
 
+void split_fields(std::string_view text, std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    // A field ends at the first separator that starts at or behind its start.
+    for (std::size_t end; (end = text.find(separator)) != std::string_view::npos;) {
+        fields.push_back(text.substr(0, end));
+        text.remove_prefix(end + separator.size());
+    }
+    fields.push_back(text);
+}
+
 std::string_view cdf_field(std::string_view text, FieldNumber n)
 {
-    std::vector<std::uint64_t> separator_starts;
-    return record_of_text(text, separator_starts, 0).field(n);
+    if (n <= 0)
+        return text.substr(0, 0);
+    std::vector<std::string_view> fields;
+    split_fields(text, fields);
+    if (static_cast<std::size_t>(n) >= fields.size())
+        throw MissingField{n, fields.back(), 0};
+    return fields[static_cast<std::size_t>(n - 1)];
 }
 
 } // namespace cdf

@@ -284,6 +284,11 @@ void find_separators(std::string_view text, std::uint64_t* separator_starts);
 Record record_of_text(
     std::string_view text, std::vector<std::uint64_t>& separator_starts, std::int64_t number);
 
+// The fields of `text` into `fields`, as Record::field takes them: field
+// n is fields[n - 1]; the last, the text behind the last separator, can't
+// be taken by number.
+void split_fields(std::string_view text, std::vector<std::string_view>& fields);
+
 // Field `n` of `text`, as Record::field takes it.
 std::string_view cdf_field(std::string_view text, FieldNumber n);
 

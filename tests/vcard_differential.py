@@ -3,11 +3,16 @@
 generated exports with every option and character set, and checks that they
 write the same bytes, the same messages and the same status.
 
-Usage: vcard_differential.py PREVIOUS_VCARDROLL VCARDROLL [ROUNDS]
+Usage: vcard_differential.py [--except-uids] PREVIOUS_VCARDROLL VCARDROLL [ROUNDS]
 
 For a change that must leave every card as it was: build the previous commit,
 and configure this build with -DCDF_PREVIOUS_VCARDROLL=PATH to run this as
-the test vcard.differential.
+the test vcard.differential. --except-uids compares a vcardroll whose UIDs
+are made otherwise and that finds every problem in the data before the
+first card: the UID lines are left out of the comparison, and where the
+earlier one fails, only the status, since the first problem in the file
+may be another than the one the earlier one told first; a run that writes
+no card fails, and a Ctrl-Z with lines behind it is told.
 """
 
 import os
@@ -116,11 +121,24 @@ def run(program, args):
     return done.returncode, done.stdout, done.stderr
 
 
+def without_uids(result):
+    status, stdout, stderr = result
+    stdout = b"".join(line for line in stdout.splitlines(keepends=True) if not line.startswith(b"UID:"))
+    if status != 0 or b"BEGIN:VCARD" not in stdout:
+        return 1, b"", b""
+    stderr = b"".join(line for line in stderr.splitlines(keepends=True) if b"ends at a Ctrl-Z" not in line)
+    return status, stdout, stderr
+
+
 def main():
-    if len(sys.argv) not in (3, 4):
+    arguments_given = sys.argv[1:]
+    except_uids = arguments_given[:1] == ["--except-uids"]
+    if except_uids:
+        arguments_given = arguments_given[1:]
+    if len(arguments_given) not in (2, 3):
         sys.exit(__doc__)
-    previous, current = sys.argv[1], sys.argv[2]
-    rounds = int(sys.argv[3]) if len(sys.argv) == 4 else 400
+    previous, current = arguments_given[0], arguments_given[1]
+    rounds = int(arguments_given[2]) if len(arguments_given) == 3 else 400
     rng = random.Random(2002)
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "export.cdf")
@@ -131,6 +149,8 @@ def main():
             args = arguments(rng) + (["--charset", charset] if charset != "utf-8" or rng.random() < 0.3 else [])
             args += [path]
             want, got = run(previous, args), run(current, args)
+            if except_uids:
+                want, got = without_uids(want), without_uids(got)
             if want != got:
                 kept = os.path.join(tempfile.gettempdir(), "vcard_differential.cdf")
                 with open(path, "rb") as source, open(kept, "wb") as copy:

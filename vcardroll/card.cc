@@ -11,7 +11,7 @@
 #include "failure.h"
 #include "format.h"
 #include "name.h"
-#include "vcard.h"
+#include "content_line.h"
 
 using cdf::FieldNumber;
 
@@ -25,14 +25,14 @@ void ContactText::read(const Contact& contact)
     // a byte of a single-byte character set, so that the texts of fields
     // taken before stay where they are.
     utf8_.clear();
-    utf8_.reserve(3 * contact.lines.front().size());
+    utf8_.reserve(3 * contact.line(0).size());
     utf8_fields_.assign(raw_fields_.size(), std::nullopt);
     note_taken_ = false;
 }
 
 void ContactText::fail_for_missing(FieldNumber n) const
 {
-    FieldNumber takeable = this->takeable();
+    std::int64_t takeable = this->takeable();
     throw cdf::Failure{cdf::format("vcardroll: %s:%i: no field %i: the data line has %i that can be "
                                    "taken (vcardroll --fields %s)%s\n",
         settings_.input, contact_->first_line, n, takeable, settings_.input,
@@ -221,50 +221,16 @@ void make_address(std::string& value, const Chosen& chosen, ContactText& text)
 
 } // namespace
 
-CardWriter::CardWriter(cdf::Output& out, const Settings& settings, UidPlan& uids)
+cdf::Failure input_changed(const Settings& settings)
+{
+    return {cdf::format("vcardroll: %s: changed while it was read\n", settings.input)};
+}
+
+CardWriter::CardWriter(cdf::Output& out, const Settings& settings, const RunUids& uids)
     : out_(out), settings_(settings), uids_(uids), content_(settings)
 {
     for (const Chosen& chosen : settings.chosen)
         heads_.push_back(property_head(chosen, settings.version_4));
-    auto taking = std::find_if(
-        settings.chosen.begin(), settings.chosen.end(), std::mem_fn(&Chosen::takes_last_field));
-    if (settings.last_field_uses() == 1 && taking->kind == Kind::note)
-        note_as_read_ = static_cast<std::size_t>(taking - settings.chosen.begin());
-    else
-        holds_lines_ = settings.last_field_uses() > 0;
-}
-
-// The NOTE of --note last, written line by line as the reader gives the
-// continuation lines, so that no more than one of them is held.
-void CardWriter::write_note_as_read(const Contact& contact, ContactReader& reader)
-{
-    auto in_utf8 = [&](std::string_view text) {
-        note_utf8_.clear();
-        return vcardroll::in_utf8(text, settings_.charset, note_utf8_);
-    };
-    std::string_view on_data_line = content_.text.last_on_data_line();
-    NoteSpan span = contact.note_span(on_data_line);
-    if (span.quoted && span.lines == 0)
-        on_data_line.remove_suffix(1);
-    if (span.lines == 0 && on_data_line.empty())
-        return;
-    if (span.lines == 0) {
-        write_line(out_, heads_[note_as_read_], in_utf8(on_data_line), Value::text);
-        return;
-    }
-    ContentLine line(out_);
-    line.put(heads_[note_as_read_]);
-    line.put_text(in_utf8(on_data_line));
-    for (std::int64_t i = 1; i <= span.lines; ++i) {
-        bool read = reader.next_line(note_line_);
-        assert(read);
-        std::string_view text = read ? std::string_view(note_line_) : "";
-        if (span.quoted && i == span.lines && !text.empty())
-            text.remove_suffix(1);
-        line.put_text("\n");
-        line.put_text(in_utf8(text));
-    }
-    line.end();
 }
 
 CardContent::CardContent(const Settings& settings) : text(settings), settings_(settings)
@@ -294,7 +260,6 @@ bool CardContent::gets_card(const Contact& contact)
         made_full_name_ = full_name(parts);
         name_ = made_full_name_;
     }
-    uid_name = settings_.uid != 0 ? text.raw(settings_.uid) : std::string_view(contact.lines.front());
     // A vCard must have an FN, and one that a person can read: the name,
     // else the first e-mail address or phone number, else the organisation.
     // The first value that a person can read of the properties `taken`:
@@ -319,6 +284,14 @@ bool CardContent::gets_card(const Contact& contact)
     if (formatted_name.empty())
         formatted_name = first_visible([](Kind kind) { return kind == Kind::org; });
     return !formatted_name.empty();
+}
+
+std::string_view CardContent::uid_source()
+{
+    std::string_view id = settings_.uid != 0 ? text.field(settings_.uid) : std::string_view{};
+    uid_source_.clear();
+    append_unescaped(uid_source_, has_visible_character(id) ? id : formatted_name);
+    return uid_source_;
 }
 
 void CardContent::read_parts()
@@ -377,17 +350,16 @@ bool CardContent::read(const Contact& contact)
     return card;
 }
 
-void CardWriter::write(Contact& contact, ContactReader& reader)
+void CardWriter::write(const Contact& contact)
 {
     const std::vector<Chosen>& all_chosen = settings_.chosen;
-    if (holds_lines_)
-        reader.hold_lines(contact);
-    bool gets_card = content_.read(contact);
-    Uuid uuid = uids_.next(content_.uid_name, contact.first_line);
-    if (!gets_card) {
+    if (!content_.read(contact)) {
         ++contacts_passed_over_;
         return;
     }
+    if (cards_written_ == uids_.size())
+        throw input_changed(settings_);
+    const Uuid& uuid = uids_[cards_written_++];
     birthdays_passed_over_ += content_.birthdays_left_out;
     // The lines of a known size, none longer than a content line may be,
     // are written whole.
@@ -415,10 +387,6 @@ void CardWriter::write(Contact& contact, ContactReader& reader)
             if (!categories_written && !content_.categories.empty())
                 write_property(out_, heads_[i], chosen.kind, content_.categories);
             categories_written = true;
-            continue;
-        }
-        if (i == note_as_read_) {
-            write_note_as_read(contact, reader);
             continue;
         }
         if (chosen.takes_last_field() && chosen.kind == Kind::adr) {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "contact.h"
+#include "failure.h"
 #include "name.h"
 #include "output.h"
 #include "settings.h"
-#include "uid_plan.h"
-#include "vcard.h"
+#include "uid.h"
 
 namespace vcardroll {
 
@@ -49,8 +49,8 @@ public:
     std::string_view last_on_data_line() const { return raw_fields_.back(); }
 
 private:
-    // The fields that can be taken by number: all but the last.
-    cdf::FieldNumber takeable() const { return static_cast<cdf::FieldNumber>(raw_fields_.size() - 1); }
+    // How many fields can be taken by number: all but the last.
+    std::int64_t takeable() const { return static_cast<std::int64_t>(raw_fields_.size()) - 1; }
     [[noreturn]] void fail_for_missing(cdf::FieldNumber n) const;
     std::string_view note_field();
 
@@ -77,8 +77,12 @@ public:
     // the data line lacks, the first in the order of the options.
     bool read(const Contact& contact);
     // Works out as much as tells whether `contact` gets a card, as read()
-    // tells it: its FN and its UID's name.
+    // tells it: its FN.
     bool gets_card(const Contact& contact);
+    // After gets_card() gave true: the text that the card's UID is made of,
+    // the --uid field's, else FN's, as the card holds it (UTF-8, without
+    // the control characters that are left out).
+    std::string_view uid_source();
 
     ContactText text;
     NameParts parts;
@@ -87,8 +91,6 @@ public:
     bool formatted_name_plain = false;
     // Whether every one of N's parts is plain text.
     bool parts_plain = false;
-    // The bytes that the card's UID is made of.
-    std::string_view uid_name;
     std::int64_t birthdays_left_out = 0;
     // For each property chosen: its values, and the value of an address;
     // none yet for those of the last field.
@@ -108,41 +110,37 @@ private:
     std::string_view name_;
     std::string made_full_name_;
     std::vector<std::string_view> scratch_;
+    std::string uid_source_;
 };
 
 // Writes the cards of a run, one a contact, and counts what it passes over.
 class CardWriter {
 public:
-    // `uids` are the run's, planned by the whole-input check.
-    CardWriter(cdf::Output& out, const Settings& settings, UidPlan& uids);
+    // `uids` are the run's, one for each card in turn.
+    CardWriter(cdf::Output& out, const Settings& settings, const RunUids& uids);
 
-    // The card of `contact`, which `reader` has just read: the continuation
-    // lines that it asks for come from there.
-    void write(Contact& contact, ContactReader& reader);
+    // The card of `contact`; nothing for a contact passed over. Throws
+    // Failure when the run's UIDs are used up: the input has changed.
+    void write(const Contact& contact);
+    std::size_t cards_written() const { return cards_written_; }
     // The contacts with nothing to make an FN of.
     std::int64_t contacts_passed_over() const { return contacts_passed_over_; }
     // The birthdays left out because they are no date.
     std::int64_t birthdays_passed_over() const { return birthdays_passed_over_; }
 
 private:
-    void write_note_as_read(const Contact& contact, ContactReader& reader);
-
     cdf::Output& out_;
     const Settings& settings_;
-    UidPlan& uids_;
+    const RunUids& uids_;
+    std::size_t cards_written_ = 0;
     std::int64_t contacts_passed_over_ = 0;
     std::int64_t birthdays_passed_over_ = 0;
-    // The chosen NOTE that is written as its lines are read, where the last
-    // field is taken by that one property alone; npos where the contact's
-    // lines are held instead.
-    std::size_t note_as_read_ = std::string_view::npos;
-    // Whether the contact's lines are held, for the last field taken else.
-    bool holds_lines_ = false;
-    std::string note_line_;
-    std::string note_utf8_;
     // For each property chosen, what its content lines begin with.
     std::vector<std::string> heads_;
     CardContent content_;
 };
+
+// The failure of an input that no longer reads as the first reading read it.
+cdf::Failure input_changed(const Settings& settings);
 
 } // namespace vcardroll

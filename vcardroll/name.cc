@@ -2,7 +2,7 @@
 
 #include "charset.h"
 #include "settings.h"
-#include "vcard.h"
+#include "content_line.h"
 
 namespace vcardroll {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "vcard.h"
+#include "content_line.h"
 
 namespace vcardroll {
 

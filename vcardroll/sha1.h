@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vcardroll {
@@ -25,5 +26,26 @@ private:
     std::size_t held_ = 0;
     std::uint64_t length_ = 0;
 };
+
+// SHA-1 of eight messages at once, a message in each lane of a vector of
+// eight words: the steps of Sha1 on eight blocks for the price of little
+// more than one, where the machine has such vectors (AVX2).
+inline constexpr std::size_t sha1_lanes = 8;
+using Sha1Messages = std::array<std::string_view, sha1_lanes>;
+using Sha1Digests = std::array<Sha1::Digest, sha1_lanes>;
+
+// Appends SHA-1's padding to a message: a one bit, zeros, and the length in
+// bits, big-endian, so that it ends a 64-byte block.
+void append_sha1_padding(std::string& message);
+
+// The digests of messages padded by append_sha1_padding(), lane by lane; an
+// empty lane gives no digest. By AVX2 where the machine has it.
+void sha1_of_each(const Sha1Messages& padded, Sha1Digests& digests);
+
+// The ways sha1_of_each() may take, each for the tests to run on every
+// machine: the vectors of the compiler's own, and AVX2 where this build
+// has it; false where the machine can't.
+bool sha1_of_each_plainly(const Sha1Messages& padded, Sha1Digests& digests);
+bool sha1_of_each_by_avx2(const Sha1Messages& padded, Sha1Digests& digests);
 
 } // namespace vcardroll

@@ -1,4 +1,4 @@
-#include "sha1_lanes.h"
+#include "sha1.h"
 
 #include <bit>
 #include <cstdint>
@@ -10,8 +10,7 @@ namespace vcardroll {
 
 #ifdef CDF_SHA1_AVX2
 // In sha1_lanes_avx2.cc, which alone is compiled for AVX2.
-void digest_each_by_avx2(
-    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests);
+void digest_each_by_avx2(const Sha1Messages& padded, Sha1Digests& digests);
 #endif
 
 namespace {
@@ -34,13 +33,6 @@ using sha1_steps::Words;
     std::memcpy(w, words, sizeof w);
 }
 
-// Flattened, so that every step is compiled into it.
-[[gnu::flatten]] void digest_each_plainly(
-    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
-{
-    sha1_steps::digest_each(padded, digests, load_each_word);
-}
-
 } // namespace
 
 void append_sha1_padding(std::string& message)
@@ -57,17 +49,29 @@ void append_sha1_padding(std::string& message)
         length[i] = static_cast<char>(bits >> (56 - 8 * i));
 }
 
-void sha1_of_each(
-    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
+// Flattened, so that every step is compiled into it.
+[[gnu::flatten]] bool sha1_of_each_plainly(const Sha1Messages& padded, Sha1Digests& digests)
+{
+    sha1_steps::digest_each(padded, digests, load_each_word);
+    return true;
+}
+
+bool sha1_of_each_by_avx2([[maybe_unused]] const Sha1Messages& padded, [[maybe_unused]] Sha1Digests& digests)
 {
 #ifdef CDF_SHA1_AVX2
     static const bool has_avx2 = __builtin_cpu_supports("avx2");
     if (has_avx2) {
         digest_each_by_avx2(padded, digests);
-        return;
+        return true;
     }
 #endif
-    digest_each_plainly(padded, digests);
+    return false;
+}
+
+void sha1_of_each(const Sha1Messages& padded, Sha1Digests& digests)
+{
+    if (!sha1_of_each_by_avx2(padded, digests))
+        sha1_of_each_plainly(padded, digests);
 }
 
 } // namespace vcardroll

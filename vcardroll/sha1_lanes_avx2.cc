@@ -10,8 +10,7 @@
 
 namespace vcardroll {
 
-void digest_each_by_avx2(
-    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests);
+void digest_each_by_avx2(const Sha1Messages& padded, Sha1Digests& digests);
 
 namespace {
 
@@ -56,8 +55,7 @@ using sha1_steps::Words;
 } // namespace
 
 // Flattened, so that every step is compiled into it, for AVX2.
-[[gnu::flatten]] void digest_each_by_avx2(
-    const std::array<std::string_view, sha1_lanes>& padded, std::array<Sha1::Digest, sha1_lanes>& digests)
+[[gnu::flatten]] void digest_each_by_avx2(const Sha1Messages& padded, Sha1Digests& digests)
 {
     sha1_steps::digest_each(padded, digests, load_by_transposing);
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "sha1_lanes.h"
+#include "sha1.h"
 
 // The eight-word vectors pass only between functions inlined into one
 // another, so the calling convention for them, which GCC warns would
@@ -55,8 +55,7 @@ constexpr std::size_t block_size = 64;
 // words of eight blocks, load(blocks, w): w[i] holds word i of each, as
 // read big-endian.
 template <class Load>
-[[gnu::always_inline]] inline void digest_each(const std::array<std::string_view, sha1_lanes>& padded,
-    std::array<Sha1::Digest, sha1_lanes>& digests, Load load)
+[[gnu::always_inline]] inline void digest_each(const Sha1Messages& padded, Sha1Digests& digests, Load load)
 {
     Words state[5]
         = {each(0x67452301), each(0xEFCDAB89), each(0x98BADCFE), each(0x10325476), each(0xC3D2E1F0)};

@@ -1,4 +1,4 @@
-#include "sha1_lanes.h"
+#include "sha1.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,11 @@ Sha1::Digest digest_of(std::string_view message)
 }
 
 // Messages of every length around the blocks' ends, in lanes of different
-// lengths and empty lanes, give Sha1's digests.
+// lengths and empty lanes, give Sha1's digests, by each way that the
+// machine can run.
 TEST(Sha1Lanes, GiveEachLanesDigestAsSha1Does)
 {
+    int ways_run = 0;
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         std::array<std::string, sha1_lanes> messages;
@@ -34,14 +36,19 @@ TEST(Sha1Lanes, GiveEachLanesDigestAsSha1Does)
             ASSERT_EQ(padded[lane].size() % 64, 0U);
             lanes[lane] = padded[lane];
         }
-        std::array<Sha1::Digest, sha1_lanes> digests;
-        sha1_of_each(lanes, digests);
-        for (std::size_t lane = 0; lane < sha1_lanes; ++lane) {
-            if (!lanes[lane].empty()) {
-                EXPECT_EQ(digests[lane], digest_of(messages[lane])) << round << " " << lane;
+        for (auto way : {sha1_of_each_plainly, sha1_of_each_by_avx2}) {
+            Sha1Digests digests;
+            if (!way(lanes, digests))
+                continue;
+            ways_run += round == 0;
+            for (std::size_t lane = 0; lane < sha1_lanes; ++lane) {
+                if (!lanes[lane].empty()) {
+                    EXPECT_EQ(digests[lane], digest_of(messages[lane])) << round << " " << lane;
+                }
             }
         }
     }
+    EXPECT_GE(ways_run, 1);
 }
 
 } // namespace

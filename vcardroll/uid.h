@@ -1,8 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "sha1.h"
 
@@ -23,5 +27,53 @@ Uuid name_based_uuid(const Sha1::Digest& digest);
 
 // The UUID in its text form, in lower case: 8-4-4-4-12 hex digits.
 std::array<char, 36> uuid_text(const Uuid& uuid);
+
+// The UIDs of a run's cards, one for each card in turn, made by the first
+// reading from each card's source, the text that names its contact. The
+// k-th card (k >= 2) whose source is an earlier card's takes the source, a
+// line feed and k, which no source holds, so that namesakes are told apart
+// by their order. Memory: 16 bytes a card for its UUID, about 8 for the
+// set that finds the repeats.
+class RunUids {
+public:
+    RunUids() : slots_(16) { }
+
+    // The source of the next card.
+    void add(std::string_view source);
+    // Makes the UUIDs still waiting, after the last add().
+    void finish();
+    // How many cards there are.
+    std::size_t size() const { return size_; }
+    const Uuid& operator[](std::size_t card) const
+    {
+        return chunks_[card / chunk_size][card % chunk_size];
+    }
+
+private:
+    // The UUIDs are kept in chunks, so that no vector of them all is ever
+    // copied or holds twice the room it needs.
+    static constexpr std::size_t chunk_size = 4096;
+
+    void make_waiting();
+    void keep(const Uuid& base, std::string_view source);
+    Uuid& next_room();
+    void grow_set();
+
+    // The sources waiting for a lane: each one's message (the namespace,
+    // the source and SHA-1's padding) and its size.
+    std::array<std::string, sha1_lanes> messages_;
+    std::array<std::size_t, sha1_lanes> source_sizes_{};
+    std::size_t waiting_ = 0;
+    std::vector<std::unique_ptr<Uuid[]>> chunks_;
+    std::size_t size_ = 0;
+    // The set of the sources seen, in open addressing by their UUIDs: in
+    // each slot 0 for none, or 1 + the card that the source was first
+    // given to, whose UUID is that of the source. Its size is a power of
+    // two, at most three quarters used.
+    std::vector<std::uint32_t> slots_;
+    std::size_t sources_ = 0;
+    // For each source that repeats, by its first card: the cards of it so far.
+    std::unordered_map<std::uint32_t, std::uint32_t> repeats_;
+};
 
 } // namespace vcardroll

@@ -5,6 +5,7 @@
 #include "vcardroll.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,10 @@
 #include "contact.h"
 #include "failure.h"
 #include "format.h"
-#include "note_ends.h"
 #include "settings.h"
-#include "uid_plan.h"
+#include "uid.h"
 #include "utf8.h"
-#include "vcard.h"
+#include "content_line.h"
 
 using cdf::FieldNumber;
 
@@ -109,6 +109,8 @@ std::string wording(const cdf::Failure& failure)
             return cdf::format(
                 "vcardroll: error writing standard output: %s\n", reason(failure, "write error"));
         return cdf::format("vcardroll: %s: %s\n", failure.name, reason(failure, "write error"));
+    case cdf::Fault::temporary_file:
+        return cdf::format("vcardroll: a temporary file (TMPDIR): %s\n", reason(failure, "can't be made"));
     case cdf::Fault::error_is_input:
         return "";
     default:
@@ -118,73 +120,161 @@ std::string wording(const cdf::Failure& failure)
 
 constexpr cdf::Wording vcardroll_wording{wording, "vcardroll: out of memory\n"};
 
-// Reads the whole input once before anything is written, so that a wrong
-// character set or joined lines write no card at all: every line from the
-// first data line on must be UTF-8 when the export is, and a CR alone must
-// not end a line. Adds every contact's UID to `uids` and, where given,
-// where its note may end to `note_ends`. Throws Failure; gives nothing
-// back.
-void check_input(cdf::Input& input, const Settings& settings, UidPlan& uids, NoteEnds* note_ends)
+// The failure of a problem in the data at line `line`, in the words that
+// follow "vcardroll: FILE:LINE: ".
+cdf::Failure data_problem(const Settings& settings, std::int64_t line, std::string_view what)
 {
-    LineReader lines(input);
-    std::string_view line;
-    bool in_contacts = false;
-    // A UID from the data line is the same for the same line, and so is
-    // whether a card is written for it; one from a --uid field is given
-    // where the contact's card is written, as the card pass finds. From a
-    // contact that lacks a field on, the run writes no more cards.
-    CardContent card(settings);
-    Contact contact;
-    contact.lines.resize(1);
-    bool lacks_field = false;
-    auto add_uid = [&] {
-        if (settings.uid == 0) {
-            uids.add(line, lines.number(), true);
+    return {cdf::format("vcardroll: %s:%i: %s\n", settings.input, line, what)};
+}
+
+// Refuses a UTF-16 export, as its first line tells: a byte-order mark of
+// UTF-16, or a NUL in every other byte.
+void refuse_utf16(const Settings& settings, std::string_view first_line)
+{
+    auto nul_in_every_other_byte = [&](std::size_t from) {
+        for (std::size_t i = from; i < first_line.size(); i += 2)
+            if (first_line[i] != '\0')
+                return false;
+        return true;
+    };
+    bool marked = first_line.starts_with("\xFF\xFE") || first_line.starts_with("\xFE\xFF");
+    if (marked || (first_line.size() >= 2 && (nul_in_every_other_byte(0) || nul_in_every_other_byte(1))))
+        throw cdf::Failure{cdf::format("vcardroll: %s: this is UTF-16; convert it first: iconv -f UTF-16 -t "
+                                       "UTF-8 %s\n",
+            settings.input, settings.input)};
+}
+
+// Checks that the contacts' lines are in the character set the settings
+// name: every line UTF-8 where the export is said to be; for a single-byte
+// one, not every byte above 127 part of a UTF-8 character, which tells an
+// export in UTF-8 read as another character set.
+class CharsetCheck {
+public:
+    explicit CharsetCheck(const Settings& settings) : settings_(settings) { }
+
+    // Throws Failure for a line of `contact` that is not UTF-8 where it
+    // must be.
+    void check(const Contact& contact)
+    {
+        if (utf8_ruled_out_ || is_ascii(contact.text()))
             return;
-        }
-        contact.first_line = lines.number();
-        contact.lines.front().assign(line);
-        try {
-            bool gets_card = card.gets_card(contact);
-            uids.add(card.uid_name, lines.number(), gets_card);
-        } catch (const cdf::Failure&) {
-            lacks_field = true;
-        }
-    };
-    // The continuation lines of the contact being read.
-    std::int64_t continued = 0;
-    NoteEnd end;
-    auto end_contact = [&] {
-        if (note_ends != nullptr && continued > 0)
-            note_ends->add(end);
-        continued = 0;
-        end = {};
-    };
-    while (lines.next(line)) {
-        if (input.saw_cr_line_end())
-            throw cdf::Failure{cdf::format("vcardroll: %s:%i: the lines end with a CR alone, which joins "
-                                           "them; give them CR LF or LF line ends (tr '\\r' '\\n')\n",
-                settings.input, lines.number())};
-        bool data_line = is_data_line(line);
-        in_contacts = in_contacts || data_line;
-        if (in_contacts && settings.charset == Charset::utf8 && !cdf::is_valid_utf8(line))
-            throw cdf::Failure{cdf::format(
-                "vcardroll: %s:%i: not UTF-8; %s\n", settings.input, lines.number(), charsets_hint)};
-        if (data_line) {
-            end_contact();
-            if (!lacks_field)
-                add_uid();
-        } else if (in_contacts) {
-            ++continued;
-            if (line.ends_with('"'))
-                end.last_quoted = continued;
-            if (!trimmed(line).empty())
-                end.last_visible = continued;
+        for (std::size_t i = 0; i < contact.line_count(); ++i) {
+            std::string_view line = contact.line(i);
+            if (is_ascii(line))
+                continue;
+            bool utf8 = cdf::is_valid_utf8(line);
+            if (settings_.charset == Charset::utf8 && !utf8)
+                throw data_problem(settings_, contact.first_line + static_cast<std::int64_t>(i),
+                    cdf::format("not UTF-8; %s", charsets_hint));
+            if (settings_.charset == Charset::utf8)
+                continue;
+            if (!utf8) {
+                utf8_ruled_out_ = true;
+                return;
+            }
+            if (first_utf8_line_ == 0) {
+                first_utf8_line_ = contact.first_line + static_cast<std::int64_t>(i);
+                first_utf8_character_ = first_character_above_127(line);
+            }
         }
     }
-    end_contact();
-    if (!in_contacts)
+    // After the last contact: throws Failure where a single-byte export
+    // reads as UTF-8 throughout.
+    void finish() const
+    {
+        if (utf8_ruled_out_ || first_utf8_line_ == 0)
+            return;
+        std::string as_given;
+        append_utf8(as_given, first_utf8_character_, settings_.charset);
+        throw data_problem(settings_, first_utf8_line_,
+            cdf::format("this looks like UTF-8 (\"%s\" would be \"%s\"); leave out --charset",
+                first_utf8_character_, as_given));
+    }
+
+private:
+    // The first character of valid UTF-8 `text` that is not ASCII.
+    static std::string first_character_above_127(std::string_view text)
+    {
+        std::size_t begin = 0;
+        while (static_cast<unsigned char>(text[begin]) < 0x80)
+            ++begin;
+        std::size_t end = begin + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        return std::string(text.substr(begin, end - begin));
+    }
+
+    const Settings& settings_;
+    bool utf8_ruled_out_ = false;
+    std::int64_t first_utf8_line_ = 0;
+    std::string first_utf8_character_;
+};
+
+// What the first reading found that the run tells at its end.
+struct FirstReading {
+    std::int64_t contacts = 0;
+    std::int64_t ctrl_z_line = 0;
+    std::int64_t lines_behind_ctrl_z = 0;
+};
+
+// Reads the whole input before anything is written, so that a problem in
+// the data writes no card at all: a character set that doesn't fit, lines
+// that end with a CR alone, a data line that lacks a field asked for, no
+// data line at all. Makes every card's UID into `uids`. Throws Failure.
+FirstReading check_and_make_uids(cdf::Input& input, const Settings& settings, RunUids& uids)
+{
+    ContactReader reader(input);
+    CardContent content(settings);
+    CharsetCheck charset(settings);
+    FirstReading found;
+    Contact contact;
+    auto refuse_cr_line_ends = [&] {
+        if (std::int64_t line = reader.lines().cr_line_end_line(); line != 0)
+            throw data_problem(settings, line,
+                "the lines end with a CR alone, which joins them; give them CR LF or LF line ends (tr "
+                "'\\r' '\\n')");
+    };
+    bool more = reader.next(contact);
+    refuse_utf16(settings, reader.first_line());
+    for (; more; more = reader.next(contact)) {
+        refuse_cr_line_ends();
+        charset.check(contact);
+        ++found.contacts;
+        if (content.gets_card(contact))
+            uids.add(content.uid_source());
+    }
+    refuse_cr_line_ends();
+    if (found.contacts == 0)
         throw cdf::Failure{"", cdf::Fault::no_data_line, settings.input};
+    charset.finish();
+    uids.finish();
+    found.ctrl_z_line = reader.lines().ctrl_z_line();
+    found.lines_behind_ctrl_z = reader.lines().count_lines_behind_ctrl_z();
+    return found;
+}
+
+// Writes a card for each contact of the input, which the first reading
+// read: it must read as it did then.
+void write_cards(cdf::Input& input, const Settings& settings, CardWriter& cards, std::size_t uid_count)
+{
+    ContactReader reader(input);
+    Contact contact;
+    try {
+        while (reader.next(contact)) {
+            if (settings.charset == Charset::utf8 && !is_ascii(contact.text()))
+                for (std::size_t i = 0; i < contact.line_count(); ++i)
+                    if (!cdf::is_valid_utf8(contact.line(i)))
+                        throw input_changed(settings);
+            cards.write(contact);
+        }
+    } catch (const cdf::Failure& failure) {
+        // A field that the first reading found is missing now.
+        if (failure.fault != cdf::Fault::other)
+            throw;
+        throw input_changed(settings);
+    }
+    if (cards.cards_written() != uid_count)
+        throw input_changed(settings);
 }
 
 // Lists the fields of the first data line in UTF-8, numbered as the options
@@ -196,13 +286,11 @@ void list_fields(cdf::Output& out, cdf::Input& input, const Settings& settings)
     if (!reader.next(contact))
         throw cdf::Failure{"", cdf::Fault::no_data_line, settings.input};
     std::string text;
-    if (!append_utf8(text, contact.lines.front(), settings.charset))
-        throw cdf::Failure{cdf::format(
-            "vcardroll: %s:%i: not UTF-8; %s\n", settings.input, contact.first_line, charsets_hint)};
-    contact.lines.front() = text;
+    if (!append_utf8(text, contact.line(0), settings.charset))
+        throw data_problem(settings, contact.first_line, cdf::format("not UTF-8; %s", charsets_hint));
     out.use_platform_line_ends();
     std::vector<std::string_view> fields;
-    contact.split_fields(fields);
+    cdf::split_fields(std::string_view(text).substr(cdf::data_line_start.size()), fields);
     for (std::size_t i = 0; i < fields.size(); ++i)
         out.write(cdf::format("%i: %s%s\n", static_cast<int>(i + 1), fields[i],
             i + 1 < fields.size() ? "" : "   (the last field, which --note last takes)"));
@@ -234,28 +322,35 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
         list_fields(run.out, input, settings);
         return 0;
     }
-    input.keep_for_rewind();
-    UidPlan uids;
-    NoteEnds note_ends;
-    NoteEnds* notes = settings.last_field_uses() > 0 ? &note_ends : nullptr;
-    check_input(input, settings, uids, notes);
+    input.keep_for_rewind(cdf::Input::CopyFailure::at_once);
+    std::optional<cdf::FileStamp> stamp = input.stamp();
+    RunUids uids;
+    FirstReading found = check_and_make_uids(input, settings, uids);
+    auto passed_over = [](std::int64_t count) {
+        return cdf::format("vcardroll: %i contact%s passed over (no name, e-mail, phone or organisation)\n",
+            count, count == 1 ? "" : "s");
+    };
+    // A run that writes no card leaves its output file as it was.
+    if (uids.size() == 0)
+        throw cdf::Failure{passed_over(found.contacts)};
     input.rewind();
-    uids.plan();
-    note_ends.rewind();
-    ContactReader reader(input, notes);
-    Contact contact;
+    if (input.stamp() != stamp)
+        throw input_changed(settings);
     CardWriter cards(run.out, settings, uids);
-    while (reader.next(contact))
-        cards.write(contact, reader);
+    write_cards(input, settings, cards, uids.size());
+    if (input.stamp() != stamp)
+        throw input_changed(settings);
     // The counts follow the cards where both streams go to one file.
     run.out.flush();
     if (std::int64_t count = cards.contacts_passed_over(); count > 0)
-        run.note(cdf::format("vcardroll: %i contact%s passed over (no name, e-mail, phone or organisation)\n",
-            count, count == 1 ? "" : "s"));
+        run.note(passed_over(count));
     if (std::int64_t count = cards.birthdays_passed_over(); count > 0)
         run.note(
             cdf::format("vcardroll: %i birthday%s passed over (no date: YYYY-MM-DD, YYYYMMDD or --MMDD)\n",
                 count, count == 1 ? "" : "s"));
+    if (std::int64_t lines = found.lines_behind_ctrl_z; lines > 0)
+        run.note(cdf::format("vcardroll: %s:%i: the input ends at a Ctrl-Z; %i line%s behind it %s not read\n",
+            settings.input, found.ctrl_z_line, lines, lines == 1 ? "" : "s", lines == 1 ? "was" : "were"));
     return 0;
 }
 

@@ -2,13 +2,14 @@
 r"""Runs a program over a table of end-to-end cases and compares its standard
 output, standard error and exit status byte for byte.
 
-Usage: run_cases.py [--wrapper CMD] [--requires CHECK] [--keep-user] PROGRAM CASES...
+Usage: run_cases.py [--wrapper CMD] [--requires CHECK] [--keep-user] [--update] PROGRAM CASES...
 
 CMD runs the program, such as an emulator; CHECK is a command run first,
 whose exit status 77 (with its message) skips the whole table, as for a
 kernel that the machine can't run; --keep-user never runs a case as
-another user (see `unreadable` below). tests/cli/README.md tells the same
-in short.
+another user (see `unreadable` below); --update writes what each failing
+case now gives into its table (its stdout, stderr and status), for review
+with git diff. tests/cli/README.md tells the same in short.
 
 A cases file holds cases one after the other:
 
@@ -204,6 +205,105 @@ def parse(path):
     return cases
 
 
+def encode_line(data):
+    """One line of block data for `data`, which holds no line feed but at
+    its end: the escapes of decode(), bytes above 127 as they stand."""
+    out = []
+    for i, byte in enumerate(data):
+        c = chr(byte)
+        escape = {"\r": "\\r", "\n": "\\n", "\t": "\\t", "\a": "\\a", "\0": "\\0", "\\": "\\\\",
+                  "{": "\\{", "}": "\\}"}.get(c)
+        if escape:
+            out.append(escape)
+        elif byte < 0x20 or byte == 0x7F or (c == " " and i == len(data) - 1):
+            out.append(f"\\x{byte:02x}")
+        else:
+            out.append(c)
+    line = "".join(out)
+    if KEY_LINE.match(line) or line.startswith("=== "):
+        line = f"\\x{ord(line[0]):02x}" + line[1:]
+    return line
+
+
+def block_lines(data, old_lines, where):
+    """The lines of a block that holds `data`: the old lines where they
+    still stand for the bytes in their place, so that a diff shows only
+    what changed, and new lines for the rest."""
+    old = [decode(line, where) for line in old_lines]
+    lines = []
+    pos = next_old = 0
+    while pos < len(data):
+        # The next old line that stands here, of the few ahead.
+        ahead = [j for j in range(next_old, min(next_old + 50, len(old)))
+                 if old[j] and data.startswith(old[j], pos)]
+        if ahead:
+            lines.append(old_lines[ahead[0]])
+            pos += len(old[ahead[0]])
+            next_old = ahead[0] + 1
+            continue
+        end = data.find(b"\n", pos)
+        end = len(data) if end < 0 else end + 1
+        lines.append(encode_line(data[pos:end]))
+        pos = end
+    return lines
+
+
+def update(path, results):
+    """Writes `results`, {case line: (stdout, stderr, status)}, into the
+    cases file at path: each case's blocks and status replaced."""
+    with open(path, encoding="latin-1") as f:
+        lines = f.read().split("\n")
+    out = []
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        where = f"{path}:{i + 1}"
+        if not (line.startswith("=== ") and where in results):
+            out.append(line)
+            i += 1
+            continue
+        # The case's lines up to the next case, its blocks found by their key lines.
+        end = i + 1
+        while end < len(lines) and not lines[end].startswith("=== "):
+            end += 1
+        body = lines[i:end]
+        while body and (not body[-1].strip() or body[-1].startswith("#")):
+            end -= 1
+            body.pop()
+        stdout, stderr, status = results[where]
+        sections = [["", None, []]]
+        for line in body[1:]:
+            key_line = KEY_LINE.match(line)
+            if key_line:
+                sections.append([key_line.group(1), line, []])
+            else:
+                sections[-1][2].append(line)
+        wanted = {"stdout": stdout, "stderr": stderr}
+        for section in sections:
+            if section[0] in wanted:
+                section[2] = block_lines(wanted.pop(section[0]), section[2], where)
+            elif section[0] == "status":
+                section[1] = f"status: {status}"
+        # New blocks go before the status, which ends a case.
+        at = next((k for k, section in enumerate(sections) if section[0] == "status"), len(sections))
+        for name, data in wanted.items():
+            if data:
+                sections.insert(at, [name, f"{name}:", block_lines(data, [], where)])
+                at += 1
+        if status != 0 and at == len(sections):
+            sections.append(["status", f"status: {status}", []])
+        out.append(body[0])
+        for section in sections:
+            if section[0] in ("stdout", "stderr") and not section[2]:
+                continue
+            if section[1] is not None:
+                out.append(section[1])
+            out.extend(section[2])
+        i = end
+    with open(path, "w", encoding="latin-1") as f:
+        f.write("\n".join(out))
+
+
 def open_to_others(path):
     """Whether any user may run the program at path: every folder on the way
     searchable and the file executable by others."""
@@ -357,6 +457,8 @@ def main():
     parser.add_argument("--requires", default="", help="command whose exit status 77 skips the table")
     parser.add_argument("--keep-user", action="store_true",
                         help="never run a case as another user (for wrappers with a per-user setup)")
+    parser.add_argument("--update", action="store_true",
+                        help="write what each failing case gives into its table, for review")
     parser.add_argument("program")
     parser.add_argument("cases", nargs="+")
     options = parser.parse_args()
@@ -375,6 +477,7 @@ def main():
 
     passed = failed = skips = 0
     for path in options.cases:
+        results = {}
         for case in parse(path):
             why = skipped(case, program, wrapper, options.keep_user)
             if why:
@@ -392,11 +495,16 @@ def main():
                 continue
             failed += 1
             print(f"FAIL {case['where']}: {case['name']}")
+            if options.update and not windows and "output-after" not in case["given"]:
+                results[case["where"]] = got
             for problem in problems:
                 print(f"  {problem}")
             for label, g, w in zip(("stdout", "stderr", "status"), got, want):
                 if g != w:
                     print(f"  {label}:\n    want {w!r}\n    got  {g!r}")
+        if results:
+            update(path, results)
+            print(f"{len(results)} cases of {path} updated")
     print(f"{passed} passed, {failed} failed" + (f", {skips} skipped" if skips else ""))
     return 1 if failed else 0
 

@@ -1,4 +1,4 @@
-#include "vcard.h"
+#include "content_line.h"
 
 #include <algorithm>
 #include <array>
@@ -115,6 +115,11 @@ template <class Put> void transcribe(std::string_view text, bool escape, Put put
 void append_escaped(std::string& out, std::string_view text)
 {
     transcribe(text, true, [&](std::string_view run) { out.append(run); });
+}
+
+void append_unescaped(std::string& out, std::string_view text)
+{
+    transcribe(text, false, [&](std::string_view run) { out.append(run); });
 }
 
 bool has_visible_character(std::string_view text)

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "charset.h"
-#include "vcard.h"
+#include "content_line.h"
 
 namespace vcardroll {
 namespace {

@@ -18,6 +18,10 @@ std::string_view trimmed(std::string_view text);
 // is UTF-8.
 void append_escaped(std::string& out, std::string_view text);
 
+// Appends UTF-8 text as a vCard holds it, but unescaped: the control
+// characters that append_escaped() leaves out, and line feeds, left out.
+void append_unescaped(std::string& out, std::string_view text);
+
 // Whether UTF-8 text holds a character that a person can see: one that is
 // neither a control character nor a blank.
 bool has_visible_character(std::string_view text);
