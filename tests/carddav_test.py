@@ -6,7 +6,9 @@ a generated export of 3,000 contacts, as vCard 3.0 and 4.0. A card without a
 UID gets 400 there, a UID that another card of the address book has 409.
 The server looks through the whole book at each PUT, so a run's cards go
 into books of 500, and the test itself sees that no UID repeats in a run. The server runs on 127.0.0.1 at a free port, with storage of its
-own, and is stopped by its PID at the end. Exits 77 (skipped) where radicale
+own, and is stopped by its PID at the end. An export converted again after
+one phone is edited and put again, each card at its UID, leaves as many
+cards on the server as there are contacts, the edited one updated. Exits 77 (skipped) where radicale
 or vobject is missing, but under CI (CI set)."""
 
 import base64
@@ -107,6 +109,41 @@ def check(port, vcardroll, export, charset, version, book, fields):
     return len(sent)
 
 
+def reimport(port, vcardroll):
+    """Puts the cards of an export, each at its UID, then again after one
+    phone of it is edited; gives the cards the server holds then."""
+    contacts = [[str(i), f"Name {i}", f"+49 171 {i}", f"n{i}@example.com", "Work", "a note"] for i in range(100)]
+    # Namesakes keep their UIDs by their order.
+    contacts[7][1] = contacts[8][1] = "Anna Meyer"
+    path = "/cdf/reimport/"
+    status, body = request(port, "MKCOL", path, MKCOL, {"Content-Type": "application/xml"})
+    if status != 201:
+        sys.exit(f"MKCOL {path}: {status} {body!r}")
+    for edit in (False, True):
+        if edit:
+            contacts[8][2] = "+49 171 edited"
+        export = "".join('D,"' + '","'.join(fields) + '"\r\n' for fields in contacts).encode()
+        with tempfile.NamedTemporaryFile(suffix=".cdf") as f:
+            f.write(export)
+            f.flush()
+            done = subprocess.run([vcardroll, "--name", "2", "--tel", "3", "--email", "4", f.name],
+                                  capture_output=True, check=True)
+        for card in cards_of(done.stdout.decode("utf-8")):
+            uid = vobject.readOne(card).uid.value.removeprefix("urn:uuid:")
+            status, body = request(port, "PUT", f"{path}{uid}.vcf", card.encode("utf-8"),
+                                   {"Content-Type": "text/vcard; charset=utf-8"})
+            if status not in (201, 204):
+                sys.exit(f"reimport: PUT of {uid}: {status} {body!r}")
+    status, body = request(port, "GET", path)
+    held = [values(card)[1] for card in vobject.readComponents(body.decode("utf-8"))]
+    if len(held) != len(contacts):
+        sys.exit(f"reimport: {len(held)} cards on the server after a second import, for {len(contacts)} contacts")
+    phones = sorted(tel for card in held for tel in card["tel"])
+    if "+49 171 edited" not in phones or "+49 171 8" in phones:
+        sys.exit("reimport: the edited phone was not updated")
+    return len(held)
+
+
 def main():
     vcardroll, notes = sys.argv[1:3]
     with tempfile.TemporaryDirectory() as folder:
@@ -130,10 +167,12 @@ def main():
                 cards += check(port, vcardroll, example, "utf-8", version, f"notes-{version}", (2, 3, 5, 6))
                 export = generated(random.Random(f"carddav {version}"), "utf-8", 3000)
                 cards += check(port, vcardroll, export, "utf-8", version, f"export-{version}", (2, 3, 4, 5))
+            reimported = reimport(port, vcardroll)
         finally:
             server.terminate()
             server.wait(30)
-    print(f"carddav_test: the server took all {cards} cards and gave back the same values")
+    print(f"carddav_test: the server took all {cards} cards and gave back the same values; after an edit,"
+          f" a second import left {reimported} cards for {reimported} contacts, the edited one updated")
 
 
 if __name__ == "__main__":

@@ -43,7 +43,14 @@ std::string_view ContactText::note_field()
 {
     if (!note_taken_) {
         note_.clear();
-        append_utf8(note_, contact_->note(raw_fields_.back()), settings_.charset);
+        // Room for a note as long as the contact, as most are in UTF-8.
+        note_.reserve(contact_->text().size() + contact_->line_count());
+        contact_->note(raw_fields_.back(), [&](std::string_view piece) {
+            if (settings_.charset == Charset::utf8)
+                note_.append(piece);
+            else
+                append_utf8(note_, piece, settings_.charset);
+        });
         note_taken_ = true;
     }
     return note_;

@@ -23,17 +23,6 @@ NoteSpan Contact::note_span(std::string_view on_data_line) const
     return {visible, false};
 }
 
-std::string Contact::note(std::string_view on_data_line) const
-{
-    NoteSpan span = note_span(on_data_line);
-    std::string text(on_data_line);
-    for (std::size_t i = 1; i <= span.lines; ++i)
-        text.append("\n").append(line(i));
-    if (span.quoted)
-        text.pop_back();
-    return text;
-}
-
 bool ContactReader::read_ahead()
 {
     std::string_view line;

@@ -45,8 +45,18 @@ public:
     // that quote; where no line does, up to the last line that isn't blank
     // (blanks and tabs alone). The lines behind it are no part of it.
     NoteSpan note_span(std::string_view on_data_line) const;
-    // The note of --note last, its line breaks kept.
-    std::string note(std::string_view on_data_line) const;
+    // The note of --note last, its line breaks kept: put(piece) for each of
+    // its pieces in turn, so that it is copied once, where it goes.
+    template <class Put> void note(std::string_view on_data_line, Put put) const
+    {
+        NoteSpan span = note_span(on_data_line);
+        auto last = [&](std::string_view piece) { return span.quoted ? piece.substr(0, piece.size() - 1) : piece; };
+        put(span.lines == 0 ? last(on_data_line) : on_data_line);
+        for (std::size_t i = 1; i <= span.lines; ++i) {
+            put("\n");
+            put(i == span.lines ? last(line(i)) : line(i));
+        }
+    }
 
 private:
     friend class ContactReader;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <new>
 
-#include "format.h"
 
 namespace vcardroll {
 
@@ -48,7 +48,7 @@ std::array<char, 36> uuid_text(const Uuid& uuid)
 
 namespace {
 
-// Where a UUID's slot search starts, of 2^bits slots: its first eight
+// Where a UUID's slot search starts, of `slot_count` slots: its first eight
 // bytes are random, as RFC 9562 makes a name-based UUID.
 std::size_t first_slot(const Uuid& uuid, std::size_t slot_count)
 {
@@ -57,68 +57,117 @@ std::size_t first_slot(const Uuid& uuid, std::size_t slot_count)
     return (key * 0x9E3779B97F4A7C15U) >> (64 - std::countr_zero(slot_count));
 }
 
+// What a source is followed by for its k-th card: a line feed and k.
+std::string repeat_suffix(std::uint32_t k)
+{
+    char text[16] = "\n";
+    char* end = std::to_chars(text + 1, text + sizeof text, k).ptr;
+    return {text, end};
+}
+
 } // namespace
 
-void RunUids::add(std::string_view source)
+std::string& RunUids::Lanes::next(std::size_t card)
 {
-    std::string& message = messages_[waiting_];
+    cards[waiting] = card;
+    std::string& message = messages[waiting++];
     message.assign(reinterpret_cast<const char*>(uid_namespace.data()), uid_namespace.size());
-    message.append(source);
-    append_sha1_padding(message);
-    source_sizes_[waiting_] = source.size();
-    if (++waiting_ == sha1_lanes)
-        make_waiting();
+    return message;
 }
 
-void RunUids::finish()
-{
-    make_waiting();
-}
-
-void RunUids::make_waiting()
+void RunUids::Lanes::make(Sha1Digests& digests)
 {
     Sha1Messages lanes{};
-    for (std::size_t lane = 0; lane < waiting_; ++lane)
-        lanes[lane] = messages_[lane];
-    Sha1Digests digests;
+    for (std::size_t lane = 0; lane < waiting; ++lane) {
+        sizes[lane] = messages[lane].size();
+        append_sha1_padding(messages[lane]);
+        lanes[lane] = messages[lane];
+    }
     sha1_of_each(lanes, digests);
-    for (std::size_t lane = 0; lane < waiting_; ++lane)
-        keep(name_based_uuid(digests[lane]),
-            std::string_view(messages_[lane]).substr(uid_namespace.size(), source_sizes_[lane]));
-    waiting_ = 0;
 }
 
-Uuid& RunUids::next_room()
+void RunUids::add(std::string_view source)
 {
     // The slots hold a card's number in 32 bits.
     if (size_ == UINT32_MAX - 1)
         throw std::bad_alloc();
     if (size_ % chunk_size == 0)
         chunks_.push_back(std::make_unique<Uuid[]>(chunk_size));
-    Uuid& room = chunks_.back()[size_ % chunk_size];
-    ++size_;
-    return room;
-}
-
-// Keeps the next card's UUID, that of `source` (`base`) where the source
-// is new, else that of its repeat.
-void RunUids::keep(const Uuid& base, std::string_view source)
-{
-    std::size_t mask = slots_.size() - 1;
-    std::size_t slot = first_slot(base, slots_.size());
-    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-        std::uint32_t first = slots_[slot] - 1;
-        if ((*this)[first] != base)
-            continue;
-        std::uint32_t& cards = repeats_[first];
-        cards = cards == 0 ? 2 : cards + 1;
-        next_room() = name_based_uuid(uid_namespace, cdf::format("%s\n%i", source, std::int64_t{cards}));
+    std::size_t card = size_++;
+    if (source.size() <= most_in_lanes) {
+        sources_.next(card).append(source);
+        if (sources_.waiting == sha1_lanes)
+            make_sources();
         return;
     }
-    slots_[slot] = static_cast<std::uint32_t>(size_ + 1);
-    next_room() = base;
-    if (++sources_ > slots_.size() / 4 * 3)
+    // Sources of one size take one way, so the first of them is found
+    // first, whichever way that is.
+    Uuid uuid = name_based_uuid(uid_namespace, source);
+    if (std::uint32_t k = count(card, uuid); k > 1) {
+        Sha1 sha1;
+        sha1.update({reinterpret_cast<const char*>(uid_namespace.data()), uid_namespace.size()});
+        sha1.update(source);
+        sha1.update(repeat_suffix(k));
+        uuid = name_based_uuid(sha1.digest());
+    }
+    at(card) = uuid;
+}
+
+void RunUids::finish()
+{
+    make_sources();
+    make_repeats();
+}
+
+void RunUids::make_sources()
+{
+    Sha1Digests digests;
+    std::size_t waiting = sources_.waiting;
+    sources_.make(digests);
+    sources_.waiting = 0;
+    for (std::size_t lane = 0; lane < waiting; ++lane) {
+        std::size_t card = sources_.cards[lane];
+        Uuid uuid = name_based_uuid(digests[lane]);
+        std::uint32_t k = count(card, uuid);
+        if (k == 1) {
+            at(card) = uuid;
+            continue;
+        }
+        std::string_view source = std::string_view(sources_.messages[lane])
+                                      .substr(uid_namespace.size(), sources_.sizes[lane] - uid_namespace.size());
+        repeats_.next(card).append(source).append(repeat_suffix(k));
+        if (repeats_.waiting == sha1_lanes)
+            make_repeats();
+    }
+}
+
+void RunUids::make_repeats()
+{
+    Sha1Digests digests;
+    repeats_.make(digests);
+    for (std::size_t lane = 0; lane < repeats_.waiting; ++lane)
+        at(repeats_.cards[lane]) = name_based_uuid(digests[lane]);
+    repeats_.waiting = 0;
+}
+
+std::uint32_t RunUids::count(std::size_t card, const Uuid& uuid)
+{
+    std::size_t mask = slots_.size() - 1;
+    std::size_t slot = first_slot(uuid, slots_.size());
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        std::uint32_t first = slots_[slot] - 1;
+        if (at(first) != uuid)
+            continue;
+        std::uint32_t& cards = repeat_counts_[first];
+        cards = cards == 0 ? 2 : cards + 1;
+        return cards;
+    }
+    slots_[slot] = static_cast<std::uint32_t>(card + 1);
+    // The first card of a source holds its UUID from here on.
+    at(card) = uuid;
+    if (++distinct_ > slots_.size() / 4 * 3)
         grow_set();
+    return 1;
 }
 
 void RunUids::grow_set()

@@ -32,8 +32,10 @@ std::array<char, 36> uuid_text(const Uuid& uuid);
 // reading from each card's source, the text that names its contact. The
 // k-th card (k >= 2) whose source is an earlier card's takes the source, a
 // line feed and k, which no source holds, so that namesakes are told apart
-// by their order. Memory: 16 bytes a card for its UUID, about 8 for the
-// set that finds the repeats.
+// by their order. The UUIDs of sources and of repeats are each made eight
+// at a time (sha1_of_each), but a long source's alone, so that it is never
+// copied. Memory: 16 bytes a card for its UUID, about 8 for the set that
+// finds the repeats.
 class RunUids {
 public:
     RunUids() : slots_(16) { }
@@ -44,26 +46,38 @@ public:
     void finish();
     // How many cards there are.
     std::size_t size() const { return size_; }
-    const Uuid& operator[](std::size_t card) const
-    {
-        return chunks_[card / chunk_size][card % chunk_size];
-    }
+    const Uuid& operator[](std::size_t card) const { return chunks_[card / chunk_size][card % chunk_size]; }
 
 private:
     // The UUIDs are kept in chunks, so that no vector of them all is ever
     // copied or holds twice the room it needs.
     static constexpr std::size_t chunk_size = 4096;
+    // A source longer than this is made alone.
+    static constexpr std::size_t most_in_lanes = 1024;
 
-    void make_waiting();
-    void keep(const Uuid& base, std::string_view source);
-    Uuid& next_room();
+    // Messages that wait for a lane, each for its card: the namespace and
+    // a name, padded for SHA-1 when they are made.
+    struct Lanes {
+        std::array<std::string, sha1_lanes> messages;
+        std::array<std::size_t, sha1_lanes> sizes{};
+        std::array<std::size_t, sha1_lanes> cards{};
+        std::size_t waiting = 0;
+
+        std::string& next(std::size_t card);
+        // The digests of those waiting, after which none is.
+        void make(Sha1Digests& digests);
+    };
+
+    Uuid& at(std::size_t card) { return chunks_[card / chunk_size][card % chunk_size]; }
+    void make_sources();
+    void make_repeats();
+    // The repeat count of card `card`'s source, whose UUID is `uuid`: 1
+    // where it is new, which the set then holds.
+    std::uint32_t count(std::size_t card, const Uuid& uuid);
     void grow_set();
 
-    // The sources waiting for a lane: each one's message (the namespace,
-    // the source and SHA-1's padding) and its size.
-    std::array<std::string, sha1_lanes> messages_;
-    std::array<std::size_t, sha1_lanes> source_sizes_{};
-    std::size_t waiting_ = 0;
+    Lanes sources_;
+    Lanes repeats_;
     std::vector<std::unique_ptr<Uuid[]>> chunks_;
     std::size_t size_ = 0;
     // The set of the sources seen, in open addressing by their UUIDs: in
@@ -71,9 +85,9 @@ private:
     // given to, whose UUID is that of the source. Its size is a power of
     // two, at most three quarters used.
     std::vector<std::uint32_t> slots_;
-    std::size_t sources_ = 0;
+    std::size_t distinct_ = 0;
     // For each source that repeats, by its first card: the cards of it so far.
-    std::unordered_map<std::uint32_t, std::uint32_t> repeats_;
+    std::unordered_map<std::uint32_t, std::uint32_t> repeat_counts_;
 };
 
 } // namespace vcardroll

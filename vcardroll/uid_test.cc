@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace vcardroll {
 namespace {
 
@@ -28,6 +31,30 @@ TEST(NameBasedUuid, DependsOnEveryByteOfTheName)
     EXPECT_EQ(name_based_uuid(uid_namespace, "D,\"1\""), name_based_uuid(uid_namespace, "D,\"1\""));
     EXPECT_NE(name_based_uuid(uid_namespace, "a\0b"s), name_based_uuid(uid_namespace, "a\0c"s));
     EXPECT_EQ(text_of(name_based_uuid(uid_namespace, "1")), "bcf33f3c-1ca2-5004-bfdb-d908adc1593f");
+}
+
+// The k-th card of a source that repeats takes the source, a line feed and
+// k; however many there are, each card's UID is its own. Sources of every
+// length take the same rule, those made alone as those made in lanes.
+TEST(RunUids, TellNamesakesApartByTheirOrder)
+{
+    const std::string long_source(2000, 'x');
+    for (const std::string& source : {std::string("Anna"), long_source}) {
+        RunUids uids;
+        uids.add("Bernd");
+        for (int i = 0; i < 20000; ++i)
+            uids.add(source);
+        uids.finish();
+        ASSERT_EQ(uids.size(), 20001U);
+        EXPECT_EQ(uids[0], name_based_uuid(uid_namespace, "Bernd"));
+        EXPECT_EQ(uids[1], name_based_uuid(uid_namespace, source));
+        EXPECT_EQ(uids[2], name_based_uuid(uid_namespace, source + "\n2"));
+        EXPECT_EQ(uids[20000], name_based_uuid(uid_namespace, source + "\n20000"));
+        std::set<Uuid> distinct;
+        for (std::size_t card = 0; card < uids.size(); ++card)
+            distinct.insert(uids[card]);
+        EXPECT_EQ(distinct.size(), uids.size());
+    }
 }
 
 } // namespace
