@@ -47,6 +47,8 @@ constexpr std::string_view help_text
       "                    region, postal code and country (0 for none), or\n"
       "                    one field that holds it whole; TYPE home, work or\n"
       "                    pref\n"
+      "  --adr last[:TYPE] the address, from the last field of the data line\n"
+      "                    on through its continuation lines\n"
       "  --org N, --title N, --role N, --nickname N, --url N\n"
       "                    the organisation, title, role, a nickname, a web\n"
       "                    address\n"
@@ -58,7 +60,7 @@ constexpr std::string_view help_text
       "                    through its continuation lines, up to the last\n"
       "                    line that ends with a quote\n"
       "  --uid N           make the card's UID from field N, a contact's id,\n"
-      "                    instead of from its data line\n"
+      "                    instead of from its FN\n"
       "  --charset CS      the export's character set: utf-8 (the default),\n"
       "                    latin1, cp1252, cp850 or cp437\n"
       "  --vcard 3.0|4.0   the vCard version written (default 3.0)\n"
@@ -77,8 +79,8 @@ constexpr std::string_view help_text
       "none. Every card has a UID, the same for the same contact on every run.\n"
       "A contact without a name takes its FN from its first e-mail address or\n"
       "phone number, else its organisation; one with none of these is passed\n"
-      "over and counted. A UTF-8 export is checked whole before the first card\n"
-      "is written.\n";
+      "over and counted. The whole input is checked before the first card is\n"
+      "written.\n";
 
 constexpr std::string_view usage_hint = "Try 'vcardroll --help' for more information.\n";
 
