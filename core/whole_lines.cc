@@ -28,7 +28,8 @@ bool WholeLines::fill()
     bool grows = capacity_ - end_ < block_size_;
     bool shrinks = capacity_ > 4 * block_size_ && end_ < capacity_ / 4;
     if (grows || shrinks) {
-        std::size_t capacity = grows ? std::max(2 * capacity_, end_ + block_size_) : std::max(2 * block_size_, 2 * end_);
+        std::size_t capacity
+            = grows ? std::max(2 * capacity_, end_ + block_size_) : std::max(2 * block_size_, 2 * end_);
         std::unique_ptr<char[]> grown(new char[capacity]);
         std::memcpy(grown.get(), buffer_.get(), end_);
         buffer_ = std::move(grown);

@@ -55,11 +55,16 @@ TEST(WholeLines, ReadsLinesWholeInTheDosConventionWhateverTheBlockSize)
         {"a CR inside a line is dropped", "a\rb\r\r\n", {"ab"}},
         {"empty lines", "\n\r\n\n", {"", "", ""}},
         {"a line longer than any block", "D,\"" + long_line + "\r\nnext\n", {"D,\"" + long_line, "next"}},
-        {"a byte-order mark is passed over at the start alone", "\xEF\xBB\xBF" "D,\"1\n\xEF\xBB\xBF\n",
+        {"a byte-order mark is passed over at the start alone",
+            "\xEF\xBB\xBF"
+            "D,\"1\n\xEF\xBB\xBF\n",
             {"D,\"1", "\xEF\xBB\xBF"}},
         {"lines that end with a CR alone", "x\nx\rD,\"1\rD,\"2\r", {"x", "xD,\"1D,\"2"}, 2},
         {"a CR before a line that is no data line", "x\rDallas\r\n", {"xDallas"}},
-        {"a Ctrl-Z ends the input", "a\nb\x1A" "c\nd\n\ne", {"a", "b"}, 0, 2, 4},
+        {"a Ctrl-Z ends the input",
+            "a\nb\x1A"
+            "c\nd\n\ne",
+            {"a", "b"}, 0, 2, 4},
         {"a Ctrl-Z with only line ends behind it", "a\n\x1A\r\n\n", {"a"}, 0, 2, 0},
         {"a Ctrl-Z at the very end", "a\nb\x1A", {"a", "b"}, 0, 2, 0},
         {"no line at all", "", {}},

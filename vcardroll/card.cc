@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "content_line.h"
 #include "failure.h"
 #include "format.h"
 #include "name.h"
-#include "content_line.h"
 
 using cdf::FieldNumber;
 

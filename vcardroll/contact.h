@@ -50,7 +50,8 @@ public:
     template <class Put> void note(std::string_view on_data_line, Put put) const
     {
         NoteSpan span = note_span(on_data_line);
-        auto last = [&](std::string_view piece) { return span.quoted ? piece.substr(0, piece.size() - 1) : piece; };
+        auto last
+            = [&](std::string_view piece) { return span.quoted ? piece.substr(0, piece.size() - 1) : piece; };
         put(span.lines == 0 ? last(on_data_line) : on_data_line);
         for (std::size_t i = 1; i <= span.lines; ++i) {
             put("\n");

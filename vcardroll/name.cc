@@ -1,8 +1,8 @@
 #include "name.h"
 
 #include "charset.h"
-#include "settings.h"
 #include "content_line.h"
+#include "settings.h"
 
 namespace vcardroll {
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-
 namespace vcardroll {
 
 Uuid name_based_uuid(const Uuid& space, std::string_view name)
@@ -133,8 +132,9 @@ void RunUids::make_sources()
             at(card) = uuid;
             continue;
         }
-        std::string_view source = std::string_view(sources_.messages[lane])
-                                      .substr(uid_namespace.size(), sources_.sizes[lane] - uid_namespace.size());
+        std::string_view source
+            = std::string_view(sources_.messages[lane])
+                  .substr(uid_namespace.size(), sources_.sizes[lane] - uid_namespace.size());
         repeats_.next(card).append(source).append(repeat_suffix(k));
         if (repeats_.waiting == sha1_lanes)
             make_repeats();

@@ -13,12 +13,12 @@
 #include "charset.h"
 #include "command.h"
 #include "contact.h"
+#include "content_line.h"
 #include "failure.h"
 #include "format.h"
 #include "settings.h"
 #include "uid.h"
 #include "utf8.h"
-#include "content_line.h"
 
 using cdf::FieldNumber;
 
@@ -351,8 +351,9 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
             cdf::format("vcardroll: %i birthday%s passed over (no date: YYYY-MM-DD, YYYYMMDD or --MMDD)\n",
                 count, count == 1 ? "" : "s"));
     if (std::int64_t lines = found.lines_behind_ctrl_z; lines > 0)
-        run.note(cdf::format("vcardroll: %s:%i: the input ends at a Ctrl-Z; %i line%s behind it %s not read\n",
-            settings.input, found.ctrl_z_line, lines, lines == 1 ? "" : "s", lines == 1 ? "was" : "were"));
+        run.note(cdf::format(
+            "vcardroll: %s:%i: the input ends at a Ctrl-Z; %i line%s behind it %s not read\n", settings.input,
+            found.ctrl_z_line, lines, lines == 1 ? "" : "s", lines == 1 ? "was" : "were"));
     return 0;
 }
 
