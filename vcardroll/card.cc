@@ -296,8 +296,12 @@ bool CardContent::gets_card(const Contact& contact)
 std::string_view CardContent::uid_source()
 {
     std::string_view id = settings_.uid != 0 ? text.field(settings_.uid) : std::string_view{};
+    std::string_view source = has_visible_character(id) ? id : formatted_name;
+    // Most sources have nothing to leave out, and are not copied.
+    if (is_plain_text(source))
+        return source;
     uid_source_.clear();
-    append_unescaped(uid_source_, has_visible_character(id) ? id : formatted_name);
+    append_unescaped(uid_source_, source);
     return uid_source_;
 }
 

@@ -46,7 +46,8 @@ bool ContactReader::next(Contact& contact)
         contact.text_.append(line);
         contact.ends_.push_back(contact.text_.size());
     }
-    ahead_.assign(line);
+    if (has_ahead_)
+        ahead_.assign(line);
     return true;
 }
 

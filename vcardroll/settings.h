@@ -38,7 +38,7 @@ struct Settings {
     cdf::FieldNumber name = 0;
     // The fields of N's components by NamePart, 0 where not given.
     std::array<cdf::FieldNumber, 5> name_parts{};
-    // The field that a contact's UID is made from; 0 for its data line.
+    // The field that a contact's UID is made from; 0 for its FN.
     cdf::FieldNumber uid = 0;
     std::vector<Chosen> chosen;
     Charset charset = Charset::utf8;
