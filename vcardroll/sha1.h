@@ -34,11 +34,18 @@ inline constexpr std::size_t sha1_lanes = 8;
 using Sha1Messages = std::array<std::string_view, sha1_lanes>;
 using Sha1Digests = std::array<Sha1::Digest, sha1_lanes>;
 
-// Appends SHA-1's padding to a message: a one bit, zeros, and the length in
-// bits, big-endian, so that it ends a 64-byte block.
-void append_sha1_padding(std::string& message);
+// The size of a message of `size` bytes with SHA-1's padding: a one bit,
+// zeros, and the length in bits, big-endian, up to the end of a 64-byte
+// block.
+constexpr std::size_t sha1_padded_size(std::size_t size)
+{
+    return (size + 9 + 63) / 64 * 64;
+}
+// Writes the padding behind the `size` bytes of `message`, which has room
+// for sha1_padded_size(size).
+void write_sha1_padding(char* message, std::size_t size);
 
-// The digests of messages padded by append_sha1_padding(), lane by lane; an
+// The digests of messages padded by write_sha1_padding(), lane by lane; an
 // empty lane gives no digest. By AVX2 where the machine has it.
 void sha1_of_each(const Sha1Messages& padded, Sha1Digests& digests);
 

@@ -35,18 +35,14 @@ using sha1_steps::Words;
 
 } // namespace
 
-void append_sha1_padding(std::string& message)
+void write_sha1_padding(char* message, std::size_t size)
 {
-    std::size_t size = message.size();
     std::uint64_t bits = std::uint64_t{size} * 8;
-    // The one bit and the length take 9 bytes.
-    message.resize((size + 9 + block_size - 1) / block_size * block_size);
-    char* padding = message.data() + size;
-    padding[0] = '\x80';
-    std::memset(padding + 1, 0, message.size() - size - 9);
-    char* length = message.data() + message.size() - 8;
+    std::size_t padded = sha1_padded_size(size);
+    message[size] = '\x80';
+    std::memset(message + size + 1, 0, padded - size - 9);
     for (std::size_t i = 0; i < 8; ++i)
-        length[i] = static_cast<char>(bits >> (56 - 8 * i));
+        message[padded - 8 + i] = static_cast<char>(bits >> (56 - 8 * i));
 }
 
 // Flattened, so that every step is compiled into it.

@@ -56,31 +56,33 @@ std::size_t first_slot(const Uuid& uuid, std::size_t slot_count)
     return (key * 0x9E3779B97F4A7C15U) >> (64 - std::countr_zero(slot_count));
 }
 
-// What a source is followed by for its k-th card: a line feed and k.
-std::string repeat_suffix(std::uint32_t k)
+// What a source is followed by for its k-th card: a line feed and k, in
+// `room`.
+std::string_view repeat_suffix(std::uint32_t k, std::array<char, 12>& room)
 {
-    char text[16] = "\n";
-    char* end = std::to_chars(text + 1, text + sizeof text, k).ptr;
-    return {text, end};
+    room[0] = '\n';
+    char* end = std::to_chars(room.data() + 1, room.data() + room.size(), k).ptr;
+    return {room.data(), static_cast<std::size_t>(end - room.data())};
 }
 
 } // namespace
 
-std::string& RunUids::Lanes::next(std::size_t card)
+void RunUids::Lanes::add(std::size_t card, std::string_view name, std::string_view suffix)
 {
-    cards[waiting] = card;
-    std::string& message = messages[waiting++];
-    message.assign(reinterpret_cast<const char*>(uid_namespace.data()), uid_namespace.size());
-    return message;
+    char* message = messages[waiting].data();
+    std::memcpy(message, uid_namespace.data(), uid_namespace.size());
+    std::memcpy(message + uid_namespace.size(), name.data(), name.size());
+    std::memcpy(message + uid_namespace.size() + name.size(), suffix.data(), suffix.size());
+    sizes[waiting] = uid_namespace.size() + name.size() + suffix.size();
+    cards[waiting++] = card;
 }
 
 void RunUids::Lanes::make(Sha1Digests& digests)
 {
     Sha1Messages lanes{};
     for (std::size_t lane = 0; lane < waiting; ++lane) {
-        sizes[lane] = messages[lane].size();
-        append_sha1_padding(messages[lane]);
-        lanes[lane] = messages[lane];
+        write_sha1_padding(messages[lane].data(), sizes[lane]);
+        lanes[lane] = {messages[lane].data(), sha1_padded_size(sizes[lane])};
     }
     sha1_of_each(lanes, digests);
 }
@@ -94,7 +96,7 @@ void RunUids::add(std::string_view source)
         chunks_.push_back(std::make_unique<Uuid[]>(chunk_size));
     std::size_t card = size_++;
     if (source.size() <= most_in_lanes) {
-        sources_.next(card).append(source);
+        sources_.add(card, source);
         if (sources_.waiting == sha1_lanes)
             make_sources();
         return;
@@ -106,7 +108,8 @@ void RunUids::add(std::string_view source)
         Sha1 sha1;
         sha1.update({reinterpret_cast<const char*>(uid_namespace.data()), uid_namespace.size()});
         sha1.update(source);
-        sha1.update(repeat_suffix(k));
+        std::array<char, 12> room;
+        sha1.update(repeat_suffix(k, room));
         uuid = name_based_uuid(sha1.digest());
     }
     at(card) = uuid;
@@ -132,10 +135,8 @@ void RunUids::make_sources()
             at(card) = uuid;
             continue;
         }
-        std::string_view source
-            = std::string_view(sources_.messages[lane])
-                  .substr(uid_namespace.size(), sources_.sizes[lane] - uid_namespace.size());
-        repeats_.next(card).append(source).append(repeat_suffix(k));
+        std::array<char, 12> room;
+        repeats_.add(card, sources_.name(lane), repeat_suffix(k, room));
         if (repeats_.waiting == sha1_lanes)
             make_repeats();
     }

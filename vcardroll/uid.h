@@ -55,15 +55,24 @@ private:
     // A source longer than this is made alone.
     static constexpr std::size_t most_in_lanes = 1024;
 
-    // Messages that wait for a lane, each for its card: the namespace and
-    // a name, padded for SHA-1 when they are made.
+    // Messages that wait for a lane, each for its card: the namespace, a
+    // name and SHA-1's padding.
     struct Lanes {
-        std::array<std::string, sha1_lanes> messages;
+        // The most bytes of a message: a source in lanes, a repeat's line
+        // feed and count, and the padding.
+        static constexpr std::size_t room = sha1_padded_size(uid_namespace.size() + most_in_lanes + 11);
+        std::array<std::array<char, room>, sha1_lanes> messages;
         std::array<std::size_t, sha1_lanes> sizes{};
         std::array<std::size_t, sha1_lanes> cards{};
         std::size_t waiting = 0;
 
-        std::string& next(std::size_t card);
+        // Adds the message of `name` and `suffix` for card `card`.
+        void add(std::size_t card, std::string_view name, std::string_view suffix = {});
+        // The name of a message waiting, without the namespace.
+        std::string_view name(std::size_t lane) const
+        {
+            return {messages[lane].data() + uid_namespace.size(), sizes[lane] - uid_namespace.size()};
+        }
         // The digests of those waiting, after which none is.
         void make(Sha1Digests& digests);
     };
