@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace cdf {
@@ -10,9 +12,11 @@ namespace cdf {
 WholeLines::WholeLines(Input& input)
     : input_(input),
       block_size_(input.block_size()),
-      buffer_(new char[2 * block_size_]),
+      buffer_(static_cast<char*>(std::malloc(2 * block_size_))),
       capacity_(2 * block_size_)
 {
+    if (buffer_ == nullptr)
+        throw std::bad_alloc();
 }
 
 bool WholeLines::fill()
@@ -30,9 +34,12 @@ bool WholeLines::fill()
     if (grows || shrinks) {
         std::size_t capacity
             = grows ? std::max(2 * capacity_, end_ + block_size_) : std::max(2 * block_size_, 2 * end_);
-        std::unique_ptr<char[]> grown(new char[capacity]);
-        std::memcpy(grown.get(), buffer_.get(), end_);
-        buffer_ = std::move(grown);
+        // In place where it can be, so that a long line is not copied.
+        auto* resized = static_cast<char*>(std::realloc(buffer_.get(), capacity));
+        if (resized == nullptr)
+            throw std::bad_alloc();
+        static_cast<void>(buffer_.release());
+        buffer_.reset(resized);
         capacity_ = capacity;
     }
     char* block = buffer_.get() + end_;

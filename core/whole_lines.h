@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -47,7 +48,10 @@ private:
     // The unread bytes are buffer_[begin_, end_), with end_ <= capacity_;
     // none of them is behind a Ctrl-Z. The buffer grows to hold the
     // longest line and a block.
-    std::unique_ptr<char[]> buffer_;
+    struct Free {
+        void operator()(char* buffer) const { std::free(buffer); }
+    };
+    std::unique_ptr<char[], Free> buffer_;
     std::size_t capacity_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

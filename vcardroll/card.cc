@@ -25,7 +25,7 @@ void ContactText::read(const Contact& contact)
     // a byte of a single-byte character set, so that the texts of fields
     // taken before stay where they are.
     utf8_.clear();
-    utf8_.reserve(3 * contact.line(0).size());
+    utf8_.reserve(3 * contact.data_line().size());
     utf8_fields_.assign(raw_fields_.size(), std::nullopt);
     note_taken_ = false;
 }
@@ -41,16 +41,13 @@ void ContactText::fail_for_missing(FieldNumber n) const
 
 std::string_view ContactText::note_field()
 {
+    std::string_view note = contact_->note(raw_fields_.back());
+    // The input was checked to be UTF-8 where it says it is.
+    if (settings_.charset == Charset::utf8)
+        return note;
     if (!note_taken_) {
         note_.clear();
-        // Room for a note as long as the contact, as most are in UTF-8.
-        note_.reserve(contact_->text().size() + contact_->line_count());
-        contact_->note(raw_fields_.back(), [&](std::string_view piece) {
-            if (settings_.charset == Charset::utf8)
-                note_.append(piece);
-            else
-                append_utf8(note_, piece, settings_.charset);
-        });
+        append_utf8(note_, note, settings_.charset);
         note_taken_ = true;
     }
     return note_;

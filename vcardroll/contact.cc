@@ -1,5 +1,9 @@
 #include "contact.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "content_line.h"
 #include "record.h"
 
@@ -7,47 +11,81 @@ namespace vcardroll {
 
 void Contact::split_fields(std::vector<std::string_view>& fields) const
 {
-    cdf::split_fields(line(0).substr(cdf::data_line_start.size()), fields);
+    cdf::split_fields(data_line().substr(cdf::data_line_start.size()), fields);
 }
 
-NoteSpan Contact::note_span(std::string_view on_data_line) const
+std::int64_t Contact::line_of(std::size_t offset) const
 {
-    for (std::size_t i = line_count() - 1; i > 0; --i)
-        if (line(i).ends_with('"'))
-            return {i, true};
-    if (on_data_line.ends_with('"'))
-        return {0, true};
-    std::size_t visible = line_count() - 1;
-    while (visible > 0 && trimmed(line(visible)).empty())
-        --visible;
-    return {visible, false};
+    return first_line + std::count(text_.get(), text_.get() + offset, '\n');
 }
 
-bool ContactReader::read_ahead()
+std::string_view Contact::note(std::string_view on_data_line) const
 {
-    std::string_view line;
-    has_ahead_ = lines_.next(line);
-    if (has_ahead_ && lines_.number() == 1)
+    std::string_view lines = text().substr(data_line_size_ + 1);
+    // The ends of the last line that ends with a quote and of the last
+    // that isn't blank, the continuation lines read from the last on.
+    const char* quoted = nullptr;
+    const char* visible = nullptr;
+    for (std::size_t end = lines.size(); end > 0 && quoted == nullptr;) {
+        // The line runs up to its line feed at end - 1.
+        std::size_t feed_before = end == 1 ? std::string_view::npos : lines.rfind('\n', end - 2);
+        std::size_t begin = feed_before == std::string_view::npos ? 0 : feed_before + 1;
+        std::string_view line = lines.substr(begin, end - 1 - begin);
+        if (line.ends_with('"'))
+            quoted = line.data() + line.size() - 1;
+        else if (visible == nullptr && !trimmed(line).empty())
+            visible = line.data() + line.size();
+        end = begin;
+    }
+    if (quoted == nullptr && on_data_line.ends_with('"'))
+        quoted = on_data_line.data() + on_data_line.size() - 1;
+    const char* end = quoted != nullptr ? quoted
+        : visible != nullptr            ? visible
+                                        : on_data_line.data() + on_data_line.size();
+    return {on_data_line.data(), static_cast<std::size_t>(end - on_data_line.data())};
+}
+
+void Contact::append_line(std::string_view line)
+{
+    if (capacity_ - size_ <= line.size()) {
+        std::size_t capacity = std::max({2 * capacity_, size_ + line.size() + 1, std::size_t{256}});
+        auto* grown = static_cast<char*>(std::realloc(text_.get(), capacity));
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        static_cast<void>(text_.release());
+        text_.reset(grown);
+        capacity_ = capacity;
+    }
+    std::memcpy(text_.get() + size_, line.data(), line.size());
+    size_ += line.size();
+    text_[size_++] = '\n';
+    if (data_line_size_ == 0)
+        data_line_size_ = size_ - 1;
+}
+
+bool ContactReader::read_line(std::string_view& line)
+{
+    if (!lines_.next(line))
+        return false;
+    if (lines_.number() == 1)
         first_line_.assign(line.substr(0, 256));
-    ahead_.assign(line);
-    return has_ahead_;
+    return true;
 }
 
 bool ContactReader::next(Contact& contact)
 {
-    while (!has_ahead_ || !cdf::is_data_line(ahead_))
-        if (!read_ahead())
+    std::string_view line = ahead_;
+    if (!has_ahead_ && !read_line(line))
+        return false;
+    while (!cdf::is_data_line(line))
+        if (!read_line(line))
             return false;
+    contact.clear();
     contact.first_line = lines_.number();
-    contact.text_.swap(ahead_);
-    contact.ends_.assign(1, contact.text_.size());
-    std::string_view line;
-    while ((has_ahead_ = lines_.next(line)) && !cdf::is_data_line(line)) {
-        contact.text_.append(line);
-        contact.ends_.push_back(contact.text_.size());
-    }
-    if (has_ahead_)
-        ahead_.assign(line);
+    contact.append_line(line);
+    while ((has_ahead_ = read_line(line)) && !cdf::is_data_line(line))
+        contact.append_line(line);
+    ahead_ = has_ahead_ ? line : std::string_view{};
     return true;
 }
 

@@ -158,27 +158,22 @@ public:
     // must be.
     void check(const Contact& contact)
     {
-        if (utf8_ruled_out_ || is_ascii(contact.text()))
+        std::string_view text = contact.text();
+        if (utf8_ruled_out_ || is_ascii(text) || cdf::is_valid_utf8(text)) {
+            if (!utf8_ruled_out_ && settings_.charset != Charset::utf8 && first_utf8_line_ == 0
+                && !is_ascii(text))
+                first_utf8_at(contact);
             return;
-        for (std::size_t i = 0; i < contact.line_count(); ++i) {
-            std::string_view line = contact.line(i);
-            if (is_ascii(line))
-                continue;
-            bool utf8 = cdf::is_valid_utf8(line);
-            if (settings_.charset == Charset::utf8 && !utf8)
-                throw data_problem(settings_, contact.first_line + static_cast<std::int64_t>(i),
-                    cdf::format("not UTF-8; %s", charsets_hint));
-            if (settings_.charset == Charset::utf8)
-                continue;
-            if (!utf8) {
-                utf8_ruled_out_ = true;
-                return;
-            }
-            if (first_utf8_line_ == 0) {
-                first_utf8_line_ = contact.first_line + static_cast<std::int64_t>(i);
-                first_utf8_character_ = first_character_above_127(line);
-            }
         }
+        if (settings_.charset != Charset::utf8) {
+            utf8_ruled_out_ = true;
+            return;
+        }
+        // The first line that is not UTF-8.
+        std::size_t begin = 0;
+        while (cdf::is_valid_utf8(text.substr(begin, text.find('\n', begin) - begin)))
+            begin = text.find('\n', begin) + 1;
+        throw data_problem(settings_, contact.line_of(begin), cdf::format("not UTF-8; %s", charsets_hint));
     }
     // After the last contact: throws Failure where a single-byte export
     // reads as UTF-8 throughout.
@@ -194,16 +189,19 @@ public:
     }
 
 private:
-    // The first character of valid UTF-8 `text` that is not ASCII.
-    static std::string first_character_above_127(std::string_view text)
+    // Notes the first character of `contact`, which is valid UTF-8, that is
+    // not ASCII, and its line.
+    void first_utf8_at(const Contact& contact)
     {
+        std::string_view text = contact.text();
         std::size_t begin = 0;
         while (static_cast<unsigned char>(text[begin]) < 0x80)
             ++begin;
         std::size_t end = begin + 1;
         while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
             ++end;
-        return std::string(text.substr(begin, end - begin));
+        first_utf8_line_ = contact.line_of(begin);
+        first_utf8_character_ = text.substr(begin, end - begin);
     }
 
     const Settings& settings_;
@@ -263,10 +261,9 @@ void write_cards(cdf::Input& input, const Settings& settings, CardWriter& cards,
     Contact contact;
     try {
         while (reader.next(contact)) {
-            if (settings.charset == Charset::utf8 && !is_ascii(contact.text()))
-                for (std::size_t i = 0; i < contact.line_count(); ++i)
-                    if (!cdf::is_valid_utf8(contact.line(i)))
-                        throw input_changed(settings);
+            if (settings.charset == Charset::utf8 && !is_ascii(contact.text())
+                && !cdf::is_valid_utf8(contact.text()))
+                throw input_changed(settings);
             cards.write(contact);
         }
     } catch (const cdf::Failure& failure) {
@@ -288,7 +285,7 @@ void list_fields(cdf::Output& out, cdf::Input& input, const Settings& settings)
     if (!reader.next(contact))
         throw cdf::Failure{"", cdf::Fault::no_data_line, settings.input};
     std::string text;
-    if (!append_utf8(text, contact.line(0), settings.charset))
+    if (!append_utf8(text, contact.data_line(), settings.charset))
         throw data_problem(settings, contact.first_line, cdf::format("not UTF-8; %s", charsets_hint));
     out.use_platform_line_ends();
     std::vector<std::string_view> fields;
