@@ -78,6 +78,16 @@ def structured_name(name):
     return words[blank + 1:], words[:blank].strip(" \t")
 
 
+def categories_of(field):
+    """The categories of a category field: split at commas, each trimmed,
+    none empty, each once."""
+    categories = []
+    for category in (part.strip(" \t") for part in field.split(",")):
+        if category and category not in categories:
+            categories.append(category)
+    return categories
+
+
 def check(vcardroll, export, charset, version, name, tel, email, categories):
     with tempfile.NamedTemporaryFile(suffix=".cdf") as f:
         f.write(export)
@@ -109,10 +119,10 @@ def check(vcardroll, export, charset, version, name, tel, email, categories):
         want = {
             "FN": full,
             "N": structured_name(fields[name - 1] if visible(fields[name - 1]) else ""),
-            "TEL": [fields[tel - 1]] if fields[tel - 1] else [],
-            "EMAIL": [fields[email - 1]] if fields[email - 1] else [],
-            "CATEGORIES": [fields[categories - 1]] if fields[categories - 1] else [],
-            "NOTE": note,
+            "TEL": [fields[tel - 1]] if visible(fields[tel - 1]) else [],
+            "EMAIL": [fields[email - 1]] if visible(fields[email - 1]) else [],
+            "CATEGORIES": categories_of(fields[categories - 1]),
+            "NOTE": note if visible(note) else "",
         }
         if got != want:
             sys.exit(f"{charset} {version}: card {got!r}\n  for contact {want!r}")
@@ -188,7 +198,7 @@ PARTS_ARGS = ["--family", "2", "--given", "3", "--additional", "4", "--prefix", 
               "--role", "15", "--bday", "16", "--note", "last"]
 
 
-def generated_with_parts(rng, count):
+def generated_with_parts(rng, count, version):
     """An export whose contacts carry N's parts, an address in five fields,
     several e-mail addresses in one field, a nickname, a role and a
     birthday; with what each contact's card must hold."""
@@ -214,21 +224,24 @@ def generated_with_parts(rng, count):
         wanted.append({
             "FN": " ".join(p for p in order if p),
             "N": parts,
-            "ADR": [["", ""] + adr] if any(c.strip(" \t") for c in adr) else [],
+            "ADR": [["", ""] + [c if c.strip(" \t") else "" for c in adr]] if any(c.strip(" \t") for c in adr) else [],
             "EMAIL": addresses,
             "TEL": [tel] if tel else [],
-            "NICKNAME": nickname, "ROLE": role, "BDAY": bday, "NOTE": note,
+            "NICKNAME": nickname if nickname.strip(" \t") else "", "ROLE": role if role.strip(" \t") else "",
+            # vCard 3.0 has no date without a year.
+            "BDAY": "" if bday.startswith("--") and version == "3.0" else bday,
+            "NOTE": note if note.strip(" \t") else "",
         })
     return ("\r\n".join(lines) + "\r\n").encode("utf-8"), wanted
 
 
 def check_parts(vcardroll, version):
-    export, wanted = generated_with_parts(random.Random(f"parts {version}"), 2000)
+    export, wanted = generated_with_parts(random.Random(f"parts {version}"), 2000, version)
     with tempfile.NamedTemporaryFile(suffix=".cdf") as f:
         f.write(export)
         f.flush()
         done = subprocess.run([vcardroll, "--vcard", version] + PARTS_ARGS + [f.name], capture_output=True)
-    if done.returncode != 0 or done.stderr:
+    if done.returncode != 0 or (done.stderr and not (version == "3.0" and b"birthdays passed over" in done.stderr)):
         sys.exit(f"vcardroll failed ({done.returncode}): {done.stderr!r}")
     cards = list(vobject.readComponents(done.stdout.decode("utf-8")))
     if len(cards) != len(wanted):

@@ -42,6 +42,9 @@ void ContactText::fail_for_missing(FieldNumber n) const
 std::string_view ContactText::note_field()
 {
     std::string_view note = contact_->note(raw_fields_.back());
+    // A note of blanks and tabs alone is empty.
+    if (trimmed(note).empty())
+        return {};
     // The input was checked to be UTF-8 where it says it is.
     if (settings_.charset == Charset::utf8)
         return note;
@@ -56,42 +59,47 @@ std::string_view ContactText::note_field()
 namespace {
 
 // The addresses of an e-mail field: its parts split by commas and
-// semicolons outside quotes and angle brackets, and each part by blanks;
-// an address in angle brackets is taken from them, and the display name
-// before it left out.
+// semicolons outside quotes and angle brackets; of each part the texts in
+// angle brackets and the words outside them that hold an @, so that a
+// display name or a comment is left out; a part without one whole, so that
+// nothing the export holds is lost.
 void append_email_addresses(std::vector<std::string_view>& addresses, std::string_view field)
 {
+    auto take = [&](std::string_view part) {
+        part = trimmed(part);
+        if (part.empty())
+            return;
+        std::size_t count = addresses.size();
+        for (std::size_t at = 0; at < part.size();) {
+            char c = part[at];
+            std::size_t close = c == '<' ? part.find('>', at)
+                : c == '"'               ? part.find('"', at + 1)
+                                         : std::string_view::npos;
+            if (c == ' ' || c == '\t') {
+                ++at;
+            } else if (close != std::string_view::npos) {
+                // An address in angle brackets, or a display name in quotes.
+                std::string_view address = trimmed(part.substr(at + 1, close - at - 1));
+                if (c == '<' && !address.empty())
+                    addresses.push_back(address);
+                at = close + 1;
+            } else {
+                std::size_t end = std::min(part.find_first_of(" \t<\"", at + 1), part.size());
+                if (std::string_view word = part.substr(at, end - at);
+                    word.find('@') != std::string_view::npos)
+                    addresses.push_back(word);
+                at = end;
+            }
+        }
+        if (addresses.size() == count)
+            addresses.push_back(part);
+    };
     // Most fields hold one address alone.
-    static constexpr auto parted = [] {
-        std::array<bool, 256> table{};
-        for (unsigned char c : std::string_view(",;\"< \t"))
-            table[c] = true;
-        return table;
-    }();
-    if (std::none_of(
-            field.begin(), field.end(), [](char c) { return parted[static_cast<unsigned char>(c)]; })) {
+    if (field.find_first_of(",;\"< \t") == std::string_view::npos) {
         if (!field.empty())
             addresses.push_back(field);
         return;
     }
-    auto take = [&](std::string_view part) {
-        for (;;) {
-            std::size_t open = part.find('<');
-            std::size_t close = part.find('>', open);
-            std::string_view words = close == std::string_view::npos ? part : std::string_view{};
-            for (std::size_t begin; (begin = words.find_first_not_of(" \t")) != std::string_view::npos;) {
-                words.remove_prefix(begin);
-                std::size_t end = std::min(words.find_first_of(" \t"), words.size());
-                addresses.emplace_back(words.substr(0, end));
-                words.remove_prefix(end);
-            }
-            if (close == std::string_view::npos)
-                return;
-            if (std::string_view address = trimmed(part.substr(open + 1, close - open - 1)); !address.empty())
-                addresses.emplace_back(address);
-            part.remove_prefix(close + 1);
-        }
-    };
     char closing = 0;
     std::size_t begin = 0;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -111,25 +119,76 @@ void append_email_addresses(std::vector<std::string_view>& addresses, std::strin
 
 bool is_digits(std::string_view text)
 {
-    return text.find_first_not_of("0123456789") == std::string_view::npos;
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// Whether a birthday is a date in a form that both vCard versions take:
-// YYYY-MM-DD, YYYYMMDD or --MMDD.
-bool is_date(std::string_view text)
+int number_of(std::string_view digits)
 {
-    std::string digits;
-    if (text.size() == 10 && text[4] == '-' && text[7] == '-')
-        digits = std::string(text.substr(0, 4)).append(text.substr(5, 2)).append(text.substr(8, 2));
-    else if (text.size() == 8)
-        digits = text;
-    else if (text.size() == 6 && text.starts_with("--"))
-        digits = "0000" + std::string(text.substr(2));
-    if (digits.size() != 8 || !is_digits(digits))
+    int n = 0;
+    for (char c : digits)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+// Whether a day of a month is in the calendar; year 0 stands for a date
+// without a year, which 29 February may be.
+bool is_in_calendar(int year, int month, int day)
+{
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > days[month - 1])
         return false;
-    int month = (digits[4] - '0') * 10 + (digits[5] - '0');
-    int day = (digits[6] - '0') * 10 + (digits[7] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month != 2 || day < 29 || leap;
+}
+
+// A birthday as BDAY writes it, or "" where it is no date: YYYY-MM-DD and
+// YYYYMMDD as they stand, DD.MM.YYYY and D.M.YYYY (day first) as
+// YYYY-MM-DD, and --MMDD, a date without a year, where the version takes
+// one (4.0). Into `room`, for a date that is written otherwise.
+std::string_view birthday(std::string_view text, bool version_4, std::string& room)
+{
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && is_digits(text.substr(0, 4))
+        && is_digits(text.substr(5, 2)) && is_digits(text.substr(8, 2))) {
+        bool date = is_in_calendar(
+            number_of(text.substr(0, 4)), number_of(text.substr(5, 2)), number_of(text.substr(8, 2)));
+        return date ? text : std::string_view{};
+    }
+    if (text.size() == 8 && is_digits(text)) {
+        bool date = is_in_calendar(
+            number_of(text.substr(0, 4)), number_of(text.substr(4, 2)), number_of(text.substr(6, 2)));
+        return date ? text : std::string_view{};
+    }
+    if (text.size() == 6 && text.starts_with("--") && is_digits(text.substr(2))) {
+        bool date = is_in_calendar(0, number_of(text.substr(2, 2)), number_of(text.substr(4, 2)));
+        return date && version_4 ? text : std::string_view{};
+    }
+    std::size_t first_dot = text.find('.');
+    std::size_t second_dot = text.find('.', first_dot + 1);
+    if (second_dot == std::string_view::npos)
+        return {};
+    std::string_view day = text.substr(0, first_dot);
+    std::string_view month = text.substr(first_dot + 1, second_dot - first_dot - 1);
+    std::string_view year = text.substr(second_dot + 1);
+    if (day.size() > 2 || month.size() > 2 || year.size() != 4 || !is_digits(day) || !is_digits(month)
+        || !is_digits(year) || !is_in_calendar(number_of(year), number_of(month), number_of(day)))
+        return {};
+    room = cdf::format(
+        "%s-%s%s-%s%s", year, month.size() == 1 ? "0" : "", month, day.size() == 1 ? "0" : "", day);
+    return room;
+}
+
+// The categories of a category field: split at commas, each trimmed, none
+// empty and none that `categories` holds already.
+void append_categories(std::vector<std::string_view>& categories, std::string_view field)
+{
+    for (std::size_t begin = 0; begin <= field.size();) {
+        std::size_t comma = std::min(field.find(',', begin), field.size());
+        std::string_view category = trimmed(field.substr(begin, comma - begin));
+        if (!category.empty()
+            && std::find(categories.begin(), categories.end(), category) == categories.end())
+            categories.push_back(category);
+        begin = comma + 1;
+    }
 }
 
 // The parameters of a property's types: as vCard 3.0 writes them, TYPE
@@ -285,6 +344,7 @@ bool CardContent::gets_card(const Contact& contact)
     formatted_name = name_;
     if (!has_visible_character(formatted_name))
         formatted_name = first_visible([](Kind kind) { return kind == Kind::email || kind == Kind::tel; });
+    named_by_organisation = formatted_name.empty();
     if (formatted_name.empty())
         formatted_name = first_visible([](Kind kind) { return kind == Kind::org; });
     return !formatted_name.empty();
@@ -331,6 +391,8 @@ bool CardContent::read(const Contact& contact)
     values.resize(all_chosen.size());
     addresses.resize(all_chosen.size());
     categories.clear();
+    category_list.clear();
+    birthday_left_out = {};
     birthdays_left_out = 0;
     for (std::size_t i = 0; i < all_chosen.size(); ++i) {
         const Chosen& chosen = all_chosen[i];
@@ -343,18 +405,22 @@ bool CardContent::read(const Contact& contact)
             these.push_back(addresses[i]);
         } else if (chosen.kind == Kind::email) {
             append_email_addresses(these, text.field(chosen.fields.front()));
+        } else if (chosen.kind == Kind::categories) {
+            append_categories(category_list, text.field(chosen.fields.front()));
+        } else if (chosen.kind == Kind::bday) {
+            std::string_view given = text.field(chosen.fields.front());
+            std::string_view date = birthday(given, settings_.version_4, addresses[i]);
+            if (!given.empty() && date.empty() && birthday_left_out.empty())
+                birthday_left_out = given;
+            these.push_back(date);
+            if (!given.empty() && date.empty())
+                ++birthdays_left_out;
         } else {
             these.push_back(text.field(chosen.fields.front()));
         }
-        if (chosen.kind == Kind::bday && !these.front().empty() && !is_date(these.front())) {
-            these.front() = {};
-            ++birthdays_left_out;
-        }
-        if (chosen.kind == Kind::categories)
-            for (std::string_view value : these)
-                if (!value.empty())
-                    append_escaped(categories.append(categories.empty() ? "" : ","), value);
     }
+    for (std::string_view category : category_list)
+        append_escaped(categories.append(categories.empty() ? "" : ","), category);
     return card;
 }
 
@@ -369,14 +435,22 @@ void CardWriter::write(const Contact& contact)
         throw input_changed(settings_);
     const Uuid& uuid = uids_[cards_written_++];
     birthdays_passed_over_ += content_.birthdays_left_out;
+    if (first_birthday_passed_over_.empty() && content_.birthdays_left_out > 0)
+        first_birthday_passed_over_
+            = cdf::format("%s:%i: \"%s\"", settings_.input, contact.first_line, content_.birthday_left_out);
     // The lines of a known size, none longer than a content line may be,
     // are written whole.
     {
-        cdf::Line line(out_, 26);
+        cdf::Line line(out_, 36);
         line.text("BEGIN:VCARD");
         line.end();
         line.text(settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
         line.end();
+        // A card named by its organisation is an organisation's.
+        if (settings_.version_4 && content_.named_by_organisation) {
+            line.text("KIND:org");
+            line.end();
+        }
     }
     write_line(
         out_, "FN:", content_.formatted_name, content_.formatted_name_plain ? Value::as_is : Value::text);

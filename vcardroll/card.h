@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contact.h"
+#include "content_line.h"
 #include "failure.h"
 #include "name.h"
 #include "output.h"
@@ -37,6 +38,9 @@ public:
         if (n <= 0)
             return n == 0 ? std::string_view{} : note_field();
         std::string_view text = raw(n);
+        // A field of blanks and tabs alone is empty.
+        if (!text.empty() && trimmed(text).empty())
+            return text.substr(0, 0);
         // The input was checked to be UTF-8 where it says it is.
         if (settings_.charset == Charset::utf8)
             return text;
@@ -86,18 +90,23 @@ public:
 
     ContactText text;
     NameParts parts;
-    // FN's value, and whether it is plain text, which needs no escaping.
+    // FN's value, and whether it is plain text, which needs no escaping;
+    // whether it is the organisation's, which a 4.0 card tells by KIND.
     std::string_view formatted_name;
     bool formatted_name_plain = false;
+    bool named_by_organisation = false;
     // Whether every one of N's parts is plain text.
     bool parts_plain = false;
+    // The birthdays left out because they are no date, and the first.
     std::int64_t birthdays_left_out = 0;
+    std::string_view birthday_left_out;
     // For each property chosen: its values, and the value of an address;
     // none yet for those of the last field.
     std::vector<std::vector<std::string_view>> values;
     std::vector<std::string> addresses;
-    // The value of CATEGORIES, escaped.
+    // The value of CATEGORIES, escaped, and its categories.
     std::string categories;
+    std::vector<std::string_view> category_list;
 
 private:
     // N's parts from their fields.
@@ -125,8 +134,10 @@ public:
     std::size_t cards_written() const { return cards_written_; }
     // The contacts with nothing to make an FN of.
     std::int64_t contacts_passed_over() const { return contacts_passed_over_; }
-    // The birthdays left out because they are no date.
+    // The birthdays left out because they are no date, and where the
+    // first of them stands (FILE:LINE: "TEXT").
     std::int64_t birthdays_passed_over() const { return birthdays_passed_over_; }
+    const std::string& first_birthday_passed_over() const { return first_birthday_passed_over_; }
 
 private:
     cdf::Output& out_;
@@ -135,6 +146,7 @@ private:
     std::size_t cards_written_ = 0;
     std::int64_t contacts_passed_over_ = 0;
     std::int64_t birthdays_passed_over_ = 0;
+    std::string first_birthday_passed_over_;
     // For each property chosen, what its content lines begin with.
     std::vector<std::string> heads_;
     CardContent content_;

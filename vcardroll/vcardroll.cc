@@ -52,9 +52,10 @@ constexpr std::string_view help_text
       "  --org N, --title N, --role N, --nickname N, --url N\n"
       "                    the organisation, title, role, a nickname, a web\n"
       "                    address\n"
-      "  --bday N          the birthday, when a date: YYYY-MM-DD, YYYYMMDD or\n"
-      "                    --MMDD\n"
-      "  --categories N    a category field; all of them make one CATEGORIES\n"
+      "  --bday N          the birthday, when a date: YYYY-MM-DD, YYYYMMDD,\n"
+      "                    DD.MM.YYYY, or --MMDD in 4.0\n"
+      "  --categories N    a category field, split by commas; all of them make\n"
+      "                    one CATEGORIES\n"
       "  --note N          the note, from field N\n"
       "  --note last       the note, from the last field of the data line on\n"
       "                    through its continuation lines, up to the last\n"
@@ -345,8 +346,11 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
         run.note(passed_over(count));
     if (std::int64_t count = cards.birthdays_passed_over(); count > 0)
         run.note(
-            cdf::format("vcardroll: %i birthday%s passed over (no date: YYYY-MM-DD, YYYYMMDD or --MMDD)\n",
-                count, count == 1 ? "" : "s"));
+            cdf::format("vcardroll: %i birthday%s passed over (no date: YYYY-MM-DD, YYYYMMDD, DD.MM.YYYY%s), "
+                        "the first at %s\n",
+                count, count == 1 ? "" : "s",
+                settings.version_4 ? " or --MMDD" : "; vCard 3.0 has none without a year",
+                cards.first_birthday_passed_over()));
     if (std::int64_t lines = found.lines_behind_ctrl_z; lines > 0)
         run.note(cdf::format(
             "vcardroll: %s:%i: the input ends at a Ctrl-Z; %i line%s behind it %s not read\n", settings.input,
