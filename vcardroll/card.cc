@@ -289,8 +289,8 @@ cdf::Failure input_changed(const Settings& settings)
     return {cdf::format("vcardroll: %s: changed while it was read\n", settings.input)};
 }
 
-CardWriter::CardWriter(cdf::Output& out, const Settings& settings, const RunUids& uids)
-    : out_(out), settings_(settings), uids_(uids), content_(settings)
+CardWriter::CardWriter(const Settings& settings, const RunUids& uids)
+    : settings_(settings), uids_(uids), content_(settings)
 {
     for (const Chosen& chosen : settings.chosen)
         heads_.push_back(property_head(chosen, settings.version_4));
@@ -424,24 +424,29 @@ bool CardContent::read(const Contact& contact)
     return card;
 }
 
-void CardWriter::write(const Contact& contact)
+bool CardWriter::read(const Contact& contact)
 {
-    const std::vector<Chosen>& all_chosen = settings_.chosen;
     if (!content_.read(contact)) {
         ++contacts_passed_over_;
-        return;
+        return false;
     }
     if (cards_written_ == uids_.size())
         throw input_changed(settings_);
-    const Uuid& uuid = uids_[cards_written_++];
     birthdays_passed_over_ += content_.birthdays_left_out;
     if (first_birthday_passed_over_.empty() && content_.birthdays_left_out > 0)
         first_birthday_passed_over_
             = cdf::format("%s:%i: \"%s\"", settings_.input, contact.first_line, content_.birthday_left_out);
+    return true;
+}
+
+void CardWriter::write(cdf::Output& out)
+{
+    const std::vector<Chosen>& all_chosen = settings_.chosen;
+    const Uuid& uuid = uids_[cards_written_++];
     // The lines of a known size, none longer than a content line may be,
     // are written whole.
     {
-        cdf::Line line(out_, 36);
+        cdf::Line line(out, 36);
         line.text("BEGIN:VCARD");
         line.end();
         line.text(settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
@@ -453,11 +458,11 @@ void CardWriter::write(const Contact& contact)
         }
     }
     write_line(
-        out_, "FN:", content_.formatted_name, content_.formatted_name_plain ? Value::as_is : Value::text);
-    write_structured_name(out_, content_.parts, content_.parts_plain);
+        out, "FN:", content_.formatted_name, content_.formatted_name_plain ? Value::as_is : Value::text);
+    write_structured_name(out, content_.parts, content_.parts_plain);
     {
         std::array<char, 36> text = uuid_text(uuid);
-        cdf::Line line(out_, 13 + text.size() + 2);
+        cdf::Line line(out, 13 + text.size() + 2);
         line.text("UID:urn:uuid:");
         line.text({text.data(), text.size()});
         line.end();
@@ -467,7 +472,7 @@ void CardWriter::write(const Contact& contact)
         const Chosen& chosen = all_chosen[i];
         if (chosen.kind == Kind::categories) {
             if (!categories_written && !content_.categories.empty())
-                write_property(out_, heads_[i], chosen.kind, content_.categories);
+                write_property(out, heads_[i], chosen.kind, content_.categories);
             categories_written = true;
             continue;
         }
@@ -479,9 +484,9 @@ void CardWriter::write(const Contact& contact)
         }
         for (std::string_view value : content_.values[i])
             if (!value.empty())
-                write_property(out_, heads_[i], chosen.kind, value);
+                write_property(out, heads_[i], chosen.kind, value);
     }
-    cdf::Line line(out_, 11);
+    cdf::Line line(out, 11);
     line.text("END:VCARD");
     line.end();
 }

@@ -126,11 +126,16 @@ private:
 class CardWriter {
 public:
     // `uids` are the run's, one for each card in turn.
-    CardWriter(cdf::Output& out, const Settings& settings, const RunUids& uids);
+    CardWriter(const Settings& settings, const RunUids& uids);
 
-    // The card of `contact`; nothing for a contact passed over. Throws
-    // Failure when the run's UIDs are used up: the input has changed.
-    void write(const Contact& contact);
+    // Works out the card of `contact`; false for a contact passed over.
+    // Throws Failure when the run's UIDs are used up: the input has
+    // changed.
+    bool read(const Contact& contact);
+    // The UUID of the card read.
+    const Uuid& uuid() const { return uids_[cards_written_]; }
+    // Writes the card read.
+    void write(cdf::Output& out);
     std::size_t cards_written() const { return cards_written_; }
     // The contacts with nothing to make an FN of.
     std::int64_t contacts_passed_over() const { return contacts_passed_over_; }
@@ -140,7 +145,6 @@ public:
     const std::string& first_birthday_passed_over() const { return first_birthday_passed_over_; }
 
 private:
-    cdf::Output& out_;
     const Settings& settings_;
     const RunUids& uids_;
     std::size_t cards_written_ = 0;

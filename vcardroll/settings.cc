@@ -15,7 +15,7 @@ using cdf::FieldNumber;
 
 constexpr std::string_view valued_options[] = {"--name", "--given", "--family", "--additional", "--prefix",
     "--suffix", "--tel", "--email", "--adr", "--org", "--title", "--role", "--nickname", "--bday", "--url",
-    "--uid", "--categories", "--note", "--charset", "--vcard", "-o", "--output"};
+    "--uid", "--categories", "--note", "--charset", "--vcard", "-o", "--output", "--each"};
 
 // The options of a single field each, and what they write.
 constexpr std::pair<std::string_view, Kind> plain_options[]
@@ -193,6 +193,12 @@ Settings settings_of(const std::vector<std::string_view>& words)
             if (value.empty())
                 throw UsageError{cdf::format("%s needs a file name", option)};
             settings.output = value;
+        } else if (option == "--each") {
+            if (!settings.each.empty())
+                throw UsageError{"--each may be given once"};
+            if (value.empty())
+                throw UsageError{"--each needs a folder"};
+            settings.each = value;
         } else if (option == "--charset") {
             std::optional<Charset> charset = charset_named(cdf::ascii_lower(value));
             if (!charset)
@@ -210,6 +216,8 @@ Settings settings_of(const std::vector<std::string_view>& words)
         || settings.name_parts[NamePart::given] != 0;
     if (settings.task == Task::convert && !named)
         throw UsageError{"--name, --given or --family is required"};
+    if (!settings.each.empty() && !settings.output.empty())
+        throw UsageError{"--each writes a file for each card; give it or -o, not both"};
     if (inputs.size() != 1)
         throw UsageError{inputs.empty() ? "no input file given" : "more than one input file given"};
     settings.input = inputs.front();

@@ -46,6 +46,9 @@ struct Settings {
     std::string input;
     // The file that the output replaces; empty for standard output.
     std::string output;
+    // The folder that each card goes to a file of its own in; empty for
+    // one stream.
+    std::string each;
 
     bool has_name_parts() const { return name_parts != std::array<cdf::FieldNumber, 5>{}; }
     // How many of the properties chosen take last_field.

@@ -4,6 +4,13 @@
 
 #include "vcardroll.h"
 
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
+
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,7 +22,9 @@
 #include "contact.h"
 #include "content_line.h"
 #include "failure.h"
+#include "files.h"
 #include "format.h"
+#include "replaced_file.h"
 #include "settings.h"
 #include "uid.h"
 #include "utf8.h"
@@ -69,6 +78,9 @@ constexpr std::string_view help_text
       "  -o FILE, --output FILE\n"
       "                    write to FILE instead of standard output; FILE is\n"
       "                    replaced only when the run succeeds\n"
+      "  --each DIR        write each card to a file of its own, DIR/UUID.vcf\n"
+      "                    (a vdir, which khard and vdirsyncer read), each\n"
+      "                    replaced whole; DIR is made when missing\n"
       "  -h, --help        this help; --version, the version\n"
       "  --                end the options\n"
       "  INPUT.CDF         the CDF file to read, - for standard input\n"
@@ -254,9 +266,57 @@ FirstReading check_and_make_uids(cdf::Input& input, const Settings& settings, Ru
     return found;
 }
 
+// Where the cards go: one stream, or a file of its own for each in a
+// folder (a vdir), each replaced whole.
+class CardFiles {
+public:
+    CardFiles(cdf::Output& stream, const Settings& settings) : stream_(stream), settings_(settings)
+    {
+        if (!settings.each.empty())
+            make_folder(settings.each);
+    }
+
+    void write(CardWriter& cards)
+    {
+        if (settings_.each.empty()) {
+            cards.write(stream_);
+            return;
+        }
+        std::array<char, 36> uuid = uuid_text(cards.uuid());
+        std::string name = settings_.each + "/" + std::string(uuid.data(), uuid.size()) + ".vcf";
+        cdf::ReplacedFile file(name);
+        if (!out_)
+            out_.emplace(file.fd());
+        out_->redirect(file.fd(), name);
+        cards.write(*out_);
+        out_->flush();
+        file.sync();
+        out_->close();
+        file.replace();
+    }
+
+private:
+    static void make_folder(const std::string& name)
+    {
+#ifdef _WIN32
+        int made = _wmkdir(cdf::wide_argument(name).c_str());
+#else
+        int made = ::mkdir(name.c_str(), 0777);
+#endif
+        if (made != 0 && errno != EEXIST)
+            throw cdf::Failure{cdf::format("vcardroll: %s: %s\n", name, std::strerror(errno))};
+    }
+
+    cdf::Output& stream_;
+    const Settings& settings_;
+    // The stream of the card file being written.
+    std::optional<cdf::Output> out_;
+};
+
 // Writes a card for each contact of the input, which the first reading
 // read: it must read as it did then.
-void write_cards(cdf::Input& input, const Settings& settings, CardWriter& cards, std::size_t uid_count)
+void write_cards(
+    cdf::Input& input, const Settings& settings, CardWriter& cards, CardFiles& files, std::size_t uid_count)
 {
     ContactReader reader(input);
     Contact contact;
@@ -265,7 +325,8 @@ void write_cards(cdf::Input& input, const Settings& settings, CardWriter& cards,
             if (settings.charset == Charset::utf8 && !is_ascii(contact.text())
                 && !cdf::is_valid_utf8(contact.text()))
                 throw input_changed(settings);
-            cards.write(contact);
+            if (cards.read(contact))
+                files.write(cards);
         }
     } catch (const cdf::Failure& failure) {
         // A field that the first reading found is missing now.
@@ -336,8 +397,9 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
     input.rewind();
     if (input.stamp() != stamp)
         throw input_changed(settings);
-    CardWriter cards(run.out, settings, uids);
-    write_cards(input, settings, cards, uids.size());
+    CardWriter cards(settings, uids);
+    CardFiles files(run.out, settings);
+    write_cards(input, settings, cards, files, uids.size());
     if (input.stamp() != stamp)
         throw input_changed(settings);
     // The counts follow the cards where both streams go to one file.

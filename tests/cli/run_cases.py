@@ -69,6 +69,17 @@ Keys:
                      content is then checked; the link must stay a link
   umask: OCTAL       the umask the program runs with
 
+  folder: NAME       a folder that the program writes files into (such as
+                     vcardroll --each NAME), in the case's folder, checked
+                     after the run
+
+Blocks of the output folder (with folder:), each file as a line
+"--- FILENAME" and its bytes:
+  folder-before      the files the folder holds before the run; without
+                     it, there is no folder
+  folder-after       the files it must hold after the run, and no others;
+                     without it, the folder must be as it was before
+
 Blocks of the output file (with output:):
   output-before      what the file holds before the run; without it, there
                      is no file
@@ -90,9 +101,11 @@ import sys
 import tempfile
 import threading
 
-BLOCKS = ("input", "stdout", "stderr", "stdout-on-windows", "stderr-on-windows", "output-before", "output-after")
+BLOCKS = ("input", "stdout", "stderr", "stdout-on-windows", "stderr-on-windows", "output-before", "output-after",
+          "folder-before", "folder-after")
 KEYS = ("args", "status", "stdout-to", "stderr-to", "closed", "fifo", "stdin", "env", "input-from",
-        "unreadable", "line-ends", "not-on-windows", "input-as", "output", "output-mode", "output-link", "umask")
+        "unreadable", "line-ends", "not-on-windows", "input-as", "output", "output-mode", "output-link", "umask",
+        "folder")
 STREAMS = {"stdin": 0, "stdout": 1, "stderr": 2}
 NOBODY = 65534
 ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "a": b"\a", "0": b"\0", "\\": b"\\", "{": b"{", "}": b"}"}
@@ -367,6 +380,31 @@ def output_problems(case, folder, content):
     return problems
 
 
+def folder_files(data):
+    """The files of a folder block: {name: bytes}."""
+    files = {}
+    for piece in re.split(b"(?m)^--- ", data)[1:]:
+        name, _, content = piece.partition(b"\n")
+        files[name.decode("latin-1")] = content
+    return files
+
+
+def folder_problems(case, folder):
+    """What is wrong with the output folder after the run."""
+    path = os.path.join(folder, case["folder"])
+    given = case["given"]
+    wanted = case["folder-after"] if "folder-after" in given else (
+        case["folder-before"] if "folder-before" in given else None)
+    wanted = None if wanted is None else folder_files(wanted)
+    got = None
+    if os.path.isdir(path):
+        got = {}
+        for name in os.listdir(path):
+            with open(os.path.join(path, name), "rb") as f:
+                got[name] = f.read()
+    return [] if got == wanted else [f"the output folder:\n    want {wanted!r}\n    got  {got!r}"]
+
+
 def run(case, program, wrapper):
     """Runs a case; gives its stdout, stderr and status, and what is wrong
     with the files it leaves."""
@@ -405,6 +443,11 @@ def run(case, program, wrapper):
         stderr_to = case.get("stderr-to")
         err = open(os.path.join(folder, stderr_to), "ab") if stderr_to else subprocess.PIPE
         content = prepare_output(case, folder) if "output" in case else None
+        if "folder-before" in case["given"]:
+            os.mkdir(os.path.join(folder, case["folder"]))
+            for name, data in folder_files(case["folder-before"]).items():
+                with open(os.path.join(folder, case["folder"], name), "wb") as f:
+                    f.write(data)
         before = set(os.listdir(folder))
         closed = [STREAMS[name] for name in case.get("closed", "").split()]
         env = dict(os.environ)
@@ -445,7 +488,10 @@ def run(case, program, wrapper):
                     problems.append("the input file was changed")
         if content is not None:
             problems += output_problems(case, folder, content)
-        left = set(os.listdir(folder)) - before - ({case["output"]} if "output" in case else set())
+        if "folder" in case:
+            problems += folder_problems(case, folder)
+        left = set(os.listdir(folder)) - before - ({case["output"]} if "output" in case else set()) - (
+            {case["folder"]} if "folder" in case else set())
         if left:
             problems.append(f"files left behind: {sorted(left)}")
         return (done.stdout or b"", done.stderr or b"", done.returncode), problems
