@@ -22,6 +22,8 @@ want gzip gzip
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 /usr/bin/python3 -c "import vobject" 2>/dev/null || need+=(python3 python3-vobject)
 /usr/bin/python3 -c "import radicale" 2>/dev/null || need+=(radicale)
+want khard khard
+want vdirsyncer vdirsyncer
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then

@@ -12,6 +12,7 @@ cards on the server as there are contacts, the edited one updated. Exits 77 (ski
 or vobject is missing, but under CI (CI set)."""
 
 import base64
+import contextlib
 import http.client
 import os
 import random
@@ -144,22 +145,34 @@ def reimport(port, vcardroll):
     return len(held)
 
 
+@contextlib.contextmanager
+def radicale_server(folder):
+    """A Radicale server on 127.0.0.1 at a free port, with its storage and
+    configuration in `folder`, for as long as the block runs; gives the
+    port."""
+    port = free_port()
+    config = os.path.join(folder, "radicale.conf")
+    with open(config, "w") as f:
+        f.write(f"[server]\nhosts = 127.0.0.1:{port}\n[auth]\ntype = none\n[rights]\ntype = owner_only\n"
+                f"[storage]\nfilesystem_folder = {folder}/collections\n[logging]\nlevel = warning\n")
+    server = subprocess.Popen([sys.executable, "-m", "radicale", "--config", config])
+    try:
+        for _ in range(100):
+            try:
+                request(port, "OPTIONS", "/")
+                break
+            except OSError:
+                time.sleep(0.1)
+        yield port
+    finally:
+        server.terminate()
+        server.wait(30)
+
+
 def main():
     vcardroll, notes = sys.argv[1:3]
     with tempfile.TemporaryDirectory() as folder:
-        port = free_port()
-        config = os.path.join(folder, "config")
-        with open(config, "w") as f:
-            f.write(f"[server]\nhosts = 127.0.0.1:{port}\n[auth]\ntype = none\n[rights]\ntype = owner_only\n"
-                    f"[storage]\nfilesystem_folder = {folder}/collections\n[logging]\nlevel = warning\n")
-        server = subprocess.Popen([sys.executable, "-m", "radicale", "--config", config])
-        try:
-            for _ in range(100):
-                try:
-                    request(port, "OPTIONS", "/")
-                    break
-                except OSError:
-                    time.sleep(0.1)
+        with radicale_server(folder) as port:
             with open(notes, "rb") as f:
                 example = f.read()
             cards = 0
@@ -168,9 +181,6 @@ def main():
                 export = generated(random.Random(f"carddav {version}"), "utf-8", 3000)
                 cards += check(port, vcardroll, export, "utf-8", version, f"export-{version}", (2, 3, 4, 5))
             reimported = reimport(port, vcardroll)
-        finally:
-            server.terminate()
-            server.wait(30)
     print(f"carddav_test: the server took all {cards} cards and gave back the same values; after an edit,"
           f" a second import left {reimported} cards for {reimported} contacts, the edited one updated")
 
