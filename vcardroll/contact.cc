@@ -56,7 +56,8 @@ void Contact::append_line(std::string_view line)
         text_.reset(grown);
         capacity_ = capacity;
     }
-    std::memcpy(text_.get() + size_, line.data(), line.size());
+    if (!line.empty())
+        std::memcpy(text_.get() + size_, line.data(), line.size());
     size_ += line.size();
     text_[size_++] = '\n';
     if (data_line_size_ == 0)

@@ -71,8 +71,11 @@ void RunUids::Lanes::add(std::size_t card, std::string_view name, std::string_vi
 {
     char* message = messages[waiting].data();
     std::memcpy(message, uid_namespace.data(), uid_namespace.size());
-    std::memcpy(message + uid_namespace.size(), name.data(), name.size());
-    std::memcpy(message + uid_namespace.size() + name.size(), suffix.data(), suffix.size());
+    // A view of no bytes may have no address, which memcpy must not get.
+    if (!name.empty())
+        std::memcpy(message + uid_namespace.size(), name.data(), name.size());
+    if (!suffix.empty())
+        std::memcpy(message + uid_namespace.size() + name.size(), suffix.data(), suffix.size());
     sizes[waiting] = uid_namespace.size() + name.size() + suffix.size();
     cards[waiting++] = card;
 }
