@@ -65,6 +65,14 @@ namespace {
 // nothing the export holds is lost.
 void append_email_addresses(std::vector<std::string_view>& addresses, std::string_view field)
 {
+    // The bytes that part a field, or a word of a part, by a table.
+    static constexpr auto parting = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : std::string_view(",;\"< \t"))
+            table[c] = true;
+        return table;
+    }();
+    auto parts = [](char c) { return parting[static_cast<unsigned char>(c)]; };
     auto take = [&](std::string_view part) {
         part = trimmed(part);
         if (part.empty())
@@ -84,7 +92,9 @@ void append_email_addresses(std::vector<std::string_view>& addresses, std::strin
                     addresses.push_back(address);
                 at = close + 1;
             } else {
-                std::size_t end = std::min(part.find_first_of(" \t<\"", at + 1), part.size());
+                std::size_t end = at + 1;
+                while (end < part.size() && !(parts(part[end]) && part[end] != ',' && part[end] != ';'))
+                    ++end;
                 if (std::string_view word = part.substr(at, end - at);
                     word.find('@') != std::string_view::npos)
                     addresses.push_back(word);
@@ -95,7 +105,7 @@ void append_email_addresses(std::vector<std::string_view>& addresses, std::strin
             addresses.push_back(part);
     };
     // Most fields hold one address alone.
-    if (field.find_first_of(",;\"< \t") == std::string_view::npos) {
+    if (std::none_of(field.begin(), field.end(), parts)) {
         if (!field.empty())
             addresses.push_back(field);
         return;

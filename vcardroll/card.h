@@ -38,8 +38,8 @@ public:
         if (n <= 0)
             return n == 0 ? std::string_view{} : note_field();
         std::string_view text = raw(n);
-        // A field of blanks and tabs alone is empty.
-        if (!text.empty() && trimmed(text).empty())
+        // A field of blanks and tabs alone is empty; most begin with neither.
+        if (!text.empty() && (text.front() == ' ' || text.front() == '\t') && trimmed(text).empty())
             return text.substr(0, 0);
         // The input was checked to be UTF-8 where it says it is.
         if (settings_.charset == Charset::utf8)

@@ -74,7 +74,7 @@ Keys:
                      after the run
 
 Blocks of the output folder (with folder:), each file as a line
-"--- FILENAME" and its bytes:
+"--- FILENAME" and its bytes; "--- NAME/" is a folder in it:
   folder-before      the files the folder holds before the run; without
                      it, there is no folder
   folder-after       the files it must hold after the run, and no others;
@@ -381,7 +381,8 @@ def output_problems(case, folder, content):
 
 
 def folder_files(data):
-    """The files of a folder block: {name: bytes}."""
+    """The files of a folder block: {name: bytes}; a name that ends with a
+    slash is a folder, which holds nothing."""
     files = {}
     for piece in re.split(b"(?m)^--- ", data)[1:]:
         name, _, content = piece.partition(b"\n")
@@ -400,6 +401,9 @@ def folder_problems(case, folder):
     if os.path.isdir(path):
         got = {}
         for name in os.listdir(path):
+            if os.path.isdir(os.path.join(path, name)):
+                got[name + "/"] = b""
+                continue
             with open(os.path.join(path, name), "rb") as f:
                 got[name] = f.read()
     return [] if got == wanted else [f"the output folder:\n    want {wanted!r}\n    got  {got!r}"]
@@ -446,6 +450,9 @@ def run(case, program, wrapper):
         if "folder-before" in case["given"]:
             os.mkdir(os.path.join(folder, case["folder"]))
             for name, data in folder_files(case["folder-before"]).items():
+                if name.endswith("/"):
+                    os.mkdir(os.path.join(folder, case["folder"], name))
+                    continue
                 with open(os.path.join(folder, case["folder"], name), "wb") as f:
                     f.write(data)
         before = set(os.listdir(folder))
