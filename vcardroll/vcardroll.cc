@@ -36,7 +36,8 @@ namespace vcardroll {
 namespace {
 
 constexpr std::string_view help_text
-    = "Usage: vcardroll --name N [OPTIONS] INPUT.CDF [-o contacts.vcf]\n"
+    = "Usage: vcardroll {--name N | --family N | --given N} [OPTIONS] INPUT.CDF\n"
+      "                 [-o contacts.vcf | --each DIR]\n"
       "       vcardroll --fields [--charset CS] INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into vCards: one for each data line (a line\n"

@@ -537,7 +537,12 @@ def main():
                 skips += 1
                 print(f"SKIP {case['where']}: {case['name']}: {why}")
                 continue
-            got, problems = run(case, program, wrapper)
+            try:
+                got, problems = run(case, program, wrapper)
+            except subprocess.TimeoutExpired as expired:
+                failed += 1
+                print(f"FAIL {case['where']}: {case['name']}\n  timed out after {expired.timeout} s")
+                continue
             windows = program.endswith(".exe")
             suffix = "-on-windows" if windows else ""
             want = (case["stdout" + suffix], case["stderr" + suffix], int(case["status"]))
