@@ -2,21 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace cdf {
 
-WholeLines::WholeLines(Input& input)
-    : input_(input),
-      block_size_(input.block_size()),
-      buffer_(static_cast<char*>(std::malloc(2 * block_size_))),
-      capacity_(2 * block_size_)
+WholeLines::WholeLines(Input& input) : input_(input), block_size_(input.block_size())
 {
-    if (buffer_ == nullptr)
-        throw std::bad_alloc();
+    buffer_.resize(2 * block_size_);
 }
 
 bool WholeLines::fill()
@@ -24,26 +17,17 @@ bool WholeLines::fill()
     if (ended_)
         return false;
     std::size_t unread = end_ - begin_;
-    std::memmove(buffer_.get(), buffer_.get() + begin_, unread);
+    std::memmove(buffer_.data(), buffer_.data() + begin_, unread);
     begin_ = 0;
     end_ = unread;
-    // The buffer grows for a long line, and shrinks again behind it, so
-    // that it holds no more than one line twice.
-    bool grows = capacity_ - end_ < block_size_;
-    bool shrinks = capacity_ > 4 * block_size_ && end_ < capacity_ / 4;
-    if (grows || shrinks) {
-        std::size_t capacity
-            = grows ? std::max(2 * capacity_, end_ + block_size_) : std::max(2 * block_size_, 2 * end_);
-        // In place where it can be, so that a long line is not copied.
-        auto* resized = static_cast<char*>(std::realloc(buffer_.get(), capacity));
-        if (resized == nullptr)
-            throw std::bad_alloc();
-        static_cast<void>(buffer_.release());
-        buffer_.reset(resized);
-        capacity_ = capacity;
-    }
-    char* block = buffer_.get() + end_;
-    std::size_t count = input_.read_bytes(block, capacity_ - end_);
+    // The buffer grows for a long line, and shrinks again behind it.
+    bool grows = buffer_.capacity() - end_ < block_size_;
+    bool shrinks = buffer_.capacity() > 4 * block_size_ && end_ < buffer_.capacity() / 4;
+    if (grows || shrinks)
+        buffer_.resize(grows ? std::max(2 * buffer_.capacity(), end_ + block_size_)
+                             : std::max(2 * block_size_, 2 * end_));
+    char* block = buffer_.data() + end_;
+    std::size_t count = input_.read_bytes(block, buffer_.capacity() - end_);
     if (count == 0) {
         ended_ = true;
         return false;
@@ -51,7 +35,7 @@ bool WholeLines::fill()
     if (const void* ctrl_z = std::memchr(block, '\x1A', count)) {
         std::size_t at = static_cast<const char*>(ctrl_z) - block;
         behind_ctrl_z_.assign(block + at + 1, count - at - 1);
-        ctrl_z_line_ = lines_ + 1 + std::count(buffer_.get() + begin_, block + at, '\n');
+        ctrl_z_line_ = lines_ + 1 + std::count(buffer_.data() + begin_, block + at, '\n');
         count = at;
         ended_ = true;
     }
@@ -65,16 +49,16 @@ bool WholeLines::next(std::string_view& line)
         static constexpr std::string_view mark = "\xEF\xBB\xBF";
         at_start_ = false;
         while (end_ - begin_ < mark.size() && fill()) { }
-        if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with(mark))
+        if (std::string_view(buffer_.data() + begin_, end_ - begin_).starts_with(mark))
             begin_ += mark.size();
     }
     // Where the search for the line feed goes on, after a fill.
     std::size_t searched = begin_;
     for (;;) {
-        char* from = buffer_.get() + searched;
+        char* from = buffer_.data() + searched;
         if (auto* feed = static_cast<char*>(std::memchr(from, '\n', end_ - searched))) {
-            char* begin = buffer_.get() + begin_;
-            begin_ = static_cast<std::size_t>(feed - buffer_.get()) + 1;
+            char* begin = buffer_.data() + begin_;
+            begin_ = static_cast<std::size_t>(feed - buffer_.data()) + 1;
             line = drop_crs(begin, static_cast<std::size_t>(feed - begin));
             break;
         }
@@ -82,7 +66,7 @@ bool WholeLines::next(std::string_view& line)
         if (!fill()) {
             if (begin_ == end_)
                 return false;
-            line = drop_crs(buffer_.get() + begin_, end_ - begin_);
+            line = drop_crs(buffer_.data() + begin_, end_ - begin_);
             begin_ = end_;
             break;
         }

@@ -2,10 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string_view>
 
+#include "bytes.h"
 #include "input.h"
 
 namespace cdf {
@@ -45,14 +44,10 @@ private:
 
     Input& input_;
     std::size_t block_size_;
-    // The unread bytes are buffer_[begin_, end_), with end_ <= capacity_;
-    // none of them is behind a Ctrl-Z. The buffer grows to hold the
-    // longest line and a block.
-    struct Free {
-        void operator()(char* buffer) const { std::free(buffer); }
-    };
-    std::unique_ptr<char[], Free> buffer_;
-    std::size_t capacity_;
+    // The unread bytes are buffer_[begin_, end_), with end_ no more than
+    // its capacity; none of them is behind a Ctrl-Z. The buffer grows to
+    // hold the longest line and a block.
+    Bytes buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "content_line.h"
 #include "record.h"
@@ -16,7 +15,7 @@ void Contact::split_fields(std::vector<std::string_view>& fields) const
 
 std::int64_t Contact::line_of(std::size_t offset) const
 {
-    return first_line + std::count(text_.get(), text_.get() + offset, '\n');
+    return first_line + std::count(text_.data(), text_.data() + offset, '\n');
 }
 
 std::string_view Contact::note(std::string_view on_data_line) const
@@ -47,19 +46,12 @@ std::string_view Contact::note(std::string_view on_data_line) const
 
 void Contact::append_line(std::string_view line)
 {
-    if (capacity_ - size_ <= line.size()) {
-        std::size_t capacity = std::max({2 * capacity_, size_ + line.size() + 1, std::size_t{256}});
-        auto* grown = static_cast<char*>(std::realloc(text_.get(), capacity));
-        if (grown == nullptr)
-            throw std::bad_alloc();
-        static_cast<void>(text_.release());
-        text_.reset(grown);
-        capacity_ = capacity;
-    }
+    if (text_.capacity() - size_ <= line.size())
+        text_.resize(std::max({2 * text_.capacity(), size_ + line.size() + 1, std::size_t{256}}));
     if (!line.empty())
-        std::memcpy(text_.get() + size_, line.data(), line.size());
+        std::memcpy(text_.data() + size_, line.data(), line.size());
     size_ += line.size();
-    text_[size_++] = '\n';
+    text_.data()[size_++] = '\n';
     if (data_line_size_ == 0)
         data_line_size_ = size_ - 1;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bytes.h"
 #include "input.h"
 #include "whole_lines.h"
 
@@ -22,7 +21,7 @@ public:
     std::int64_t first_line = 0; // the data line's number
 
     // Every line, each with its line feed.
-    std::string_view text() const { return {text_.get(), size_}; }
+    std::string_view text() const { return {text_.data(), size_}; }
     // The data line, without its line feed.
     std::string_view data_line() const { return text().substr(0, data_line_size_); }
     // The number of the line that holds the byte at `offset` of text().
@@ -50,13 +49,9 @@ private:
     }
     void append_line(std::string_view line);
 
-    struct Free {
-        void operator()(char* text) const { std::free(text); }
-    };
-    // The text is text_[0, size_), in room for capacity_ bytes.
-    std::unique_ptr<char[], Free> text_;
+    // The text is text_[0, size_).
+    cdf::Bytes text_;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
     std::size_t data_line_size_ = 0;
 };
 
