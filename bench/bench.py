@@ -150,8 +150,9 @@ def main():
     options = parser.parse_args()
     build = os.path.abspath(options.build)
 
-    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release"], check=True,
-                   stdout=subprocess.DEVNULL)
+    # The drivers of the slower kernels are test targets, so the build has tests.
+    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=ON"],
+                   check=True, stdout=subprocess.DEVNULL)
     targets = ["gen_cdf"] + [target for name in tools() for target in (name, f"{name}_driver")]
     subprocess.run(["cmake", "--build", build, "--target"] + targets, check=True, stdout=subprocess.DEVNULL)
     big = generate(build, options.size)

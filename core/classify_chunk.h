@@ -81,8 +81,8 @@ bool index_chunks(const char* data, std::size_t size, BlockIndex& index, MasksOf
     return rare != 0 || masks_of.saw_rare();
 }
 
-// The kernel of vector compares, the one algorithm of the SSE2 and the AVX2
-// kernel: over a vector type V of V::width bytes with load(p), equal(v, c),
+// The kernel of vector compares, the one algorithm of the SSE2, the AVX2
+// and the NEON kernel: over a vector type V of V::width bytes with load(p), equal(v, c),
 // both(a, b), either(a, b), but_not(a, b) (a and not b), bits(v) (a bit for
 // each byte) and any(v). The rare bytes of all chunks gather in one vector,
 // tested once a block.

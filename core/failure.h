@@ -18,7 +18,8 @@ enum class Fault {
 };
 
 // Ends a run with exit status 1; `message` is written to standard error.
-// `name` is the input file's name where the fault concerns it, `error`
+// `name` is the name of the file that the fault concerns, the input's or
+// the output's, `error`
 // the system's error number where the system reported the fault, else 0.
 struct Failure {
     std::string message;

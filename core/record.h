@@ -269,8 +269,8 @@ private:
     // number chosen, but no more than max_walked, so that the walk for a
     // larger one runs past the record's end.
     std::uint32_t walked_ = 0;
-    // Where in a walk's bounds each field chosen ends: its number, or
-    // the end of the empty field for one of 0 and below.
+    // For each field chosen, the place in a walk's bounds that its end is
+    // kept at (kept_from_last()); for one of 0 and below, the empty field's.
     std::vector<std::size_t> field_ends_;
 };
 

@@ -22,7 +22,6 @@ public:
 
     // The descriptor to write to, which the writer closes.
     int fd() const { return fd_; }
-    const std::string& name() const { return name_; }
     // Whether `fd` is open on the file to be replaced.
     bool replaces_file_of(int fd) const;
     // Writes the new file's bytes through to the disk, before its
