@@ -121,7 +121,8 @@ Input& Run::open(const std::string& name, std::string_view header)
 
 void Run::output_to(const char* name)
 {
-    output_name_ = name != nullptr ? name : "";
+    // "-" is standard output, as it is standard input as the input's name.
+    output_name_ = name != nullptr && std::string_view(name) != "-" ? name : "";
 }
 
 int Run::answer(const Command& command, const About& about)

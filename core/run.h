@@ -81,7 +81,7 @@ public:
     Input& open(const std::string& name, std::string_view header);
     // Has the output replace the file `name` (see ReplacedFile) instead of
     // going to standard output, from when open() has opened the input; a
-    // null name leaves it on standard output.
+    // null name, or "-", leaves it on standard output.
     void output_to(const char* name);
     // Runs `body` and gives the exit status: body's own, or 1 after a
     // failure, whose message is the last thing written to standard error.
