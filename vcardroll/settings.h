@@ -59,6 +59,10 @@ struct UsageError {
     std::string message;
 };
 
+// The help's lines of the options, from the table of them that the command
+// line is read by.
+std::string options_help();
+
 // The settings of a command line, the arguments behind the program's name;
 // throws UsageError. --help, -h and --version anywhere among the options
 // answer alone, whatever else stands there.

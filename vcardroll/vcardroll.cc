@@ -35,55 +35,17 @@ namespace vcardroll {
 
 namespace {
 
-constexpr std::string_view help_text
+constexpr std::string_view help_head
     = "Usage: vcardroll {--name N | --family N | --given N} [OPTIONS] INPUT.CDF\n"
       "                 [-o contacts.vcf | --each DIR]\n"
       "       vcardroll --fields [--charset CS] INPUT.CDF\n"
       "\n"
       "Turns a CDF address export into vCards: one for each data line (a line\n"
       "that begins with D,\") and the continuation lines behind it.\n"
-      "\n"
-      "  --name N          the field of the contact's full name\n"
-      "  --family N, --given N, --additional N, --prefix N, --suffix N\n"
-      "                    the fields of the name's parts, for N (and for FN\n"
-      "                    without --name); --name, --family or --given is\n"
-      "                    required\n"
-      "  --tel N[:TYPE]    a phone field; TYPE voice (the default), cell, home,\n"
-      "                    work, fax, pager, text, video or pref\n"
-      "  --email N[:TYPE]  an e-mail field, an EMAIL for each of its addresses;\n"
-      "                    TYPE home, work or pref\n"
-      "  --adr N[,N...][:TYPE]\n"
-      "                    a postal address: the fields of the street, city,\n"
-      "                    region, postal code and country (0 for none), or\n"
-      "                    one field that holds it whole; TYPE home, work or\n"
-      "                    pref\n"
-      "  --adr last[:TYPE] the address, from the last field of the data line\n"
-      "                    on through its continuation lines\n"
-      "  --org N, --title N, --role N, --nickname N, --url N\n"
-      "                    the organisation, title, role, a nickname, a web\n"
-      "                    address\n"
-      "  --bday N          the birthday, when a date: YYYY-MM-DD, YYYYMMDD,\n"
-      "                    DD.MM.YYYY, or --MMDD in 4.0\n"
-      "  --categories N    a category field, split by commas; all of them make\n"
-      "                    one CATEGORIES\n"
-      "  --note N          the note, from field N\n"
-      "  --note last       the note, from the last field of the data line on\n"
-      "                    through its continuation lines, up to the last\n"
-      "                    line that ends with a quote\n"
-      "  --uid N           make the card's UID from field N, a contact's id,\n"
-      "                    instead of from its FN\n"
-      "  --charset CS      the export's character set: utf-8 (the default),\n"
-      "                    latin1, cp1252, cp850 or cp437\n"
-      "  --vcard 3.0|4.0   the vCard version written (default 3.0)\n"
-      "  --fields          list the fields of the first data line\n"
-      "  -o FILE, --output FILE\n"
-      "                    write to FILE instead of standard output; FILE is\n"
-      "                    replaced only when the run succeeds\n"
-      "  --each DIR        write each card to a file of its own, DIR/UUID.vcf\n"
-      "                    (a vdir, which khard and vdirsyncer read), each\n"
-      "                    replaced whole; DIR is made when missing\n"
-      "  -h, --help        this help; --version, the version\n"
-      "  --                end the options\n"
+      "\n";
+
+constexpr std::string_view help_tail
+    = "  --                end the options\n"
       "  INPUT.CDF         the CDF file to read, - for standard input\n"
       "\n"
       "Fields are counted from a data line's fourth character, as cardroll counts\n"
@@ -95,6 +57,13 @@ constexpr std::string_view help_text
       "phone number, else its organisation; one with none of these is passed\n"
       "over and counted. The whole input is checked before the first card is\n"
       "written.\n";
+
+// The help: its head, the options' lines from their table, its tail.
+const std::string& help_text()
+{
+    static const std::string text = std::string(help_head) + options_help() + std::string(help_tail);
+    return text;
+}
 
 constexpr std::string_view usage_hint = "Try 'vcardroll --help' for more information.\n";
 
@@ -372,7 +341,7 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
         return 1;
     }
     if (settings.task == Task::help || settings.task == Task::version) {
-        cdf::About about{"vcardroll", help_text, "notes.cdf --name 2 --tel 3:cell --email 5 --note last",
+        cdf::About about{"vcardroll", help_text(), "notes.cdf --name 2 --tel 3:cell --email 5 --note last",
             cdf::Reading::keep_first, cdf::data_line_start.size(), false};
         cdf::Command command;
         command.request = settings.task == Task::help ? cdf::Request::help : cdf::Request::version;
