@@ -1,6 +1,7 @@
 #include "record.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -68,12 +69,24 @@ Record record_of_text(
 void split_fields(std::string_view text, std::vector<std::string_view>& fields)
 {
     fields.clear();
-    // A field ends at the first separator that starts at or behind its start.
-    for (std::size_t end; (end = text.find(separator)) != std::string_view::npos;) {
-        fields.push_back(text.substr(0, end));
-        text.remove_prefix(end + separator.size());
+    // A field ends at the first separator that starts at or behind its
+    // start; separators start at quotes, which are few.
+    static_assert(separator == "\",\"");
+    const char* field = text.data();
+    const char* const end = text.data() + text.size();
+    for (const char* at = field; end - at >= 3;) {
+        const auto* quote
+            = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at - 2)));
+        if (quote == nullptr)
+            break;
+        if (quote[1] == ',' && quote[2] == '"') {
+            fields.emplace_back(field, static_cast<std::size_t>(quote - field));
+            field = at = quote + 3;
+        } else {
+            at = quote + 1;
+        }
     }
-    fields.push_back(text);
+    fields.emplace_back(field, static_cast<std::size_t>(end - field));
 }
 
 std::string_view cdf_field(std::string_view text, FieldNumber n)

@@ -390,7 +390,7 @@ bool CardContent::read(const Contact& contact)
     bool parts_of_plain_name = false;
     if (!settings_.has_name_parts()) {
         bool visible = has_visible_character(name_);
-        split_name(visible ? name_ : "", parts);
+        split_name(visible ? name_ : "", parts, spaced_name_);
         parts_of_plain_name = !visible || formatted_name_plain;
     }
     parts_plain = parts_of_plain_name

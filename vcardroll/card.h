@@ -118,6 +118,8 @@ private:
     std::vector<cdf::FieldNumber> fields_;
     std::string_view name_;
     std::string made_full_name_;
+    // A name's copy with its ideographic spaces made blanks, for N.
+    std::string spaced_name_;
     std::vector<std::string_view> scratch_;
     std::string uid_source_;
 };

@@ -53,10 +53,9 @@ bool puts_family_first(std::string_view name)
         || (c >= 0xFF66 && c <= 0xFFDC) || (c >= 0x20000 && c <= 0x3134F);
 }
 
-void split_name(std::string_view full_name, NameParts& parts)
+void split_name(std::string_view full_name, NameParts& parts, std::string& room)
 {
-    for (std::string& part : parts)
-        part.clear();
+    parts = {};
     if (std::size_t comma = full_name.find(','); comma != std::string_view::npos) {
         parts[NamePart::family] = trimmed(full_name.substr(0, comma));
         parts[NamePart::given] = trimmed(full_name.substr(comma + 1));
@@ -64,7 +63,8 @@ void split_name(std::string_view full_name, NameParts& parts)
     }
     // Ideographic spaces as blanks, in a copy only where there are any. An
     // ASCII name, as most are, has none and puts the given names first.
-    std::string spaced;
+    std::string& spaced = room;
+    spaced.clear();
     std::string_view name = full_name;
     bool ascii = is_ascii(full_name);
     if (!ascii && full_name.find(ideographic_space) != std::string_view::npos) {
@@ -111,7 +111,7 @@ void write_structured_name(cdf::Output& out, const NameParts& parts, bool plain)
         }
     };
     std::size_t size = 2 + parts.size() - 1;
-    for (const std::string& part : parts)
+    for (std::string_view part : parts)
         size += part.size();
     if (plain && size <= content_line_octets) {
         cdf::Line line(out, size + 2);
@@ -128,8 +128,8 @@ void write_structured_name(cdf::Output& out, const NameParts& parts, bool plain)
 
 std::string full_name(const NameParts& parts)
 {
-    const std::string& family = parts[NamePart::family];
-    const std::string& given = parts[NamePart::given];
+    std::string_view family = parts[NamePart::family];
+    std::string_view given = parts[NamePart::given];
     bool family_first = puts_family_first(family.empty() ? given : family);
     return joined({parts[NamePart::prefix], family_first ? family : given, family_first ? given : "",
         parts[NamePart::additional], family_first ? "" : family, parts[NamePart::suffix]});

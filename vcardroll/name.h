@@ -9,8 +9,8 @@
 namespace vcardroll {
 
 // N's components, in its order: family names, given names, additional
-// names, prefixes, suffixes.
-using NameParts = std::array<std::string, 5>;
+// names, prefixes, suffixes; pieces of the texts they come from.
+using NameParts = std::array<std::string_view, 5>;
 
 // Whether a name in UTF-8 is written in a script that puts the family name
 // first, Han, Hiragana, Katakana or Hangul, as its first character tells.
@@ -20,9 +20,9 @@ bool puts_family_first(std::string_view name);
 // else a name that puts the family name first takes its first word as the
 // family name and the rest as the given names, and any other its last word
 // as the family name and the words before it as the given names. Words are
-// split by blanks, tabs and ideographic spaces. Into `parts`, whose
-// strings keep their room from one name to the next.
-void split_name(std::string_view full_name, NameParts& parts);
+// split by blanks, tabs and ideographic spaces. Into `parts`, pieces of
+// `full_name`, or of `room` where ideographic spaces are made blanks.
+void split_name(std::string_view full_name, NameParts& parts, std::string& room);
 
 // Writes N: its components escaped, split by semicolons; `plain` where
 // every one of them is plain text (is_plain_text), which needs none.

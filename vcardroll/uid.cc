@@ -56,6 +56,16 @@ std::size_t first_slot(const Uuid& uuid, std::size_t slot_count)
     return (key * 0x9E3779B97F4A7C15U) >> (64 - std::countr_zero(slot_count));
 }
 
+// Whether two UUIDs are the same, compared a word at a time.
+bool same(const Uuid& a, const Uuid& b)
+{
+    std::uint64_t words_a[2];
+    std::uint64_t words_b[2];
+    std::memcpy(words_a, a.data(), sizeof words_a);
+    std::memcpy(words_b, b.data(), sizeof words_b);
+    return words_a[0] == words_b[0] && words_a[1] == words_b[1];
+}
+
 // What a source is followed by for its k-th card: a line feed and k, in
 // `room`.
 std::string_view repeat_suffix(std::uint32_t k, std::array<char, 12>& room)
@@ -160,7 +170,7 @@ std::uint32_t RunUids::count(std::size_t card, const Uuid& uuid)
     std::size_t slot = first_slot(uuid, slots_.size());
     for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
         std::uint32_t first = slots_[slot] - 1;
-        if (at(first) != uuid)
+        if (!same(at(first), uuid))
             continue;
         std::uint32_t& cards = repeat_counts_[first];
         cards = cards == 0 ? 2 : cards + 1;
