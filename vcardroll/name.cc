@@ -115,7 +115,11 @@ void write_structured_name(cdf::Output& out, const NameParts& parts, bool plain)
         size += part.size();
     if (plain && size <= content_line_octets) {
         cdf::Line line(out, size + 2);
-        auto text = [&](std::string_view bytes) { line.text(bytes); };
+        // An empty part may be a view of no address, which memcpy must not get.
+        auto text = [&](std::string_view bytes) {
+            if (!bytes.empty())
+                line.text(bytes);
+        };
         lay_out(text, text);
         line.end();
         return;
