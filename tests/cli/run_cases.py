@@ -23,15 +23,17 @@ A cases file holds cases one after the other:
     ...
     status: 0
 
-A line is a key line when it is a lowercase word (letters and dashes), a
-colon, and either nothing (a block starts) or a blank and a value (a key
-with its value). Every key line ends the block before it; a word that is no
-block or key below is an error, and so is a key given twice in a case. Every
-other line in a block is data, its line break left out: bytes are written
-with the escapes \r \n \t \a \0 \\ \{ \} and \xHH, {N*TEXT} stands for TEXT
-repeated N times, and a data line that would read as a key line escapes its
-first byte (\x73tatus: 0). Outside blocks, empty lines and lines that begin
-with # are passed over; any other line is an error.
+A line is a key line when it is the name of a block below and a colon (a
+block starts), or the name of a key below, a colon, a blank and a value.
+Every key line ends the block before it; a key given twice in a case is an
+error, and so is a line outside blocks that looks like one of another word.
+Every other line in a block is data, its line break left out, such as
+"vcardroll: in.cdf: ..." (a mistyped key there is data too, which then
+fails the case): bytes are written with the escapes \r \n \t \a \0 \\ \{ \}
+and \xHH, {N*TEXT} stands for TEXT repeated N times, and a data line that
+would read as a key line escapes its first byte (\x73tatus: 0). Outside
+blocks, empty lines and lines that begin with # are passed over; any other
+line is an error.
 
 Blocks (a missing one is empty):
   input              written to in.cdf in the case's folder
@@ -167,6 +169,16 @@ def split_args(text, where):
 KEY_LINE = re.compile(r"([a-z][a-z-]*):(?: (.*))?$")
 
 
+def known_key_line(line):
+    """The match of a line that is a key line: a block's name and a colon,
+    or a key's, a blank and its value; None for any other line."""
+    match = KEY_LINE.match(line)
+    if match is None:
+        return None
+    word, value = match.groups()
+    return match if (word in BLOCKS if value is None else word in KEYS) else None
+
+
 def parse(path):
     cases = []
     case = None
@@ -182,7 +194,9 @@ def parse(path):
                 cases.append(case)
                 block = None
                 continue
-            key_line = KEY_LINE.match(line)
+            key_line = known_key_line(line)
+            if key_line is None and block is None and KEY_LINE.match(line):
+                raise ValueError(f"{where}: unknown key or block {KEY_LINE.match(line).group(1)!r}")
             if key_line:
                 word, value = key_line.groups()
                 if case is None:
@@ -233,7 +247,7 @@ def encode_line(data):
         else:
             out.append(c)
     line = "".join(out)
-    if KEY_LINE.match(line) or line.startswith("=== "):
+    if known_key_line(line) or line.startswith("=== "):
         line = f"\\x{ord(line[0]):02x}" + line[1:]
     return line
 
@@ -286,7 +300,7 @@ def update(path, results):
         stdout, stderr, status = results[where]
         sections = [["", None, []]]
         for line in body[1:]:
-            key_line = KEY_LINE.match(line)
+            key_line = known_key_line(line)
             if key_line:
                 sections.append([key_line.group(1), line, []])
             else:
