@@ -208,14 +208,6 @@ Chosen typed(Kind kind, const Option& option, std::string_view value)
     return chosen;
 }
 
-// A setting that may be given once.
-void set_once(FieldNumber& setting, std::string_view option, std::string_view value)
-{
-    if (setting != 0)
-        throw UsageError{cdf::format("%s may be given once", option)};
-    setting = field_number(option, value);
-}
-
 // Sets what an option of a value of its own names: the output file, the
 // folder of --each, the character set or the vCard version.
 void set_text(Settings& settings, std::string_view name, std::string_view value)
@@ -323,12 +315,13 @@ Settings settings_of(const std::vector<std::string_view>& words)
         auto name_part = find_option(name_part_options, name);
         switch (option->takes) {
         case Takes::field:
+            // Each of these may be given once, which the table makes sure of.
             if (name == "--name")
-                set_once(settings.name, name, value);
+                settings.name = field_number(name, value);
             else if (name_part != std::end(name_part_options))
-                set_once(settings.name_parts[name_part->second], name, value);
+                settings.name_parts[name_part->second] = field_number(name, value);
             else if (name == "--uid")
-                set_once(settings.uid, name, value);
+                settings.uid = field_number(name, value);
             else
                 settings.chosen.push_back({plain->second, {field_number(name, value)}, {}});
             break;
