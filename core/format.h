@@ -35,6 +35,9 @@ std::string format_values(std::string_view pattern, std::initializer_list<Format
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 
+// The text without the blanks and tabs at its ends.
+std::string_view trimmed(std::string_view text);
+
 template <class... Values> std::string format(std::string_view pattern, const Values&... values)
 {
     return format_values(pattern, {FormatValue(values)...});

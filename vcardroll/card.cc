@@ -43,14 +43,14 @@ std::string_view ContactText::note_field()
 {
     std::string_view note = contact_->note(raw_fields_.back());
     // A note of blanks and tabs alone is empty.
-    if (trimmed(note).empty())
+    if (cdf::trimmed(note).empty())
         return {};
     // The input was checked to be UTF-8 where it says it is.
-    if (settings_.charset == Charset::utf8)
+    if (settings_.charset == cdf::Charset::utf8)
         return note;
     if (!note_taken_) {
         note_.clear();
-        append_utf8(note_, note, settings_.charset);
+        cdf::append_utf8(note_, note, settings_.charset);
         note_taken_ = true;
     }
     return note_;
@@ -74,7 +74,7 @@ void append_email_addresses(std::vector<std::string_view>& addresses, std::strin
     }();
     auto parts = [](char c) { return parting[static_cast<unsigned char>(c)]; };
     auto take = [&](std::string_view part) {
-        part = trimmed(part);
+        part = cdf::trimmed(part);
         if (part.empty())
             return;
         std::size_t count = addresses.size();
@@ -87,7 +87,7 @@ void append_email_addresses(std::vector<std::string_view>& addresses, std::strin
                 ++at;
             } else if (close != std::string_view::npos) {
                 // An address in angle brackets, or a display name in quotes.
-                std::string_view address = trimmed(part.substr(at + 1, close - at - 1));
+                std::string_view address = cdf::trimmed(part.substr(at + 1, close - at - 1));
                 if (c == '<' && !address.empty())
                     addresses.push_back(address);
                 at = close + 1;
@@ -193,7 +193,7 @@ void append_categories(std::vector<std::string_view>& categories, std::string_vi
 {
     for (std::size_t begin = 0; begin <= field.size();) {
         std::size_t comma = std::min(field.find(',', begin), field.size());
-        std::string_view category = trimmed(field.substr(begin, comma - begin));
+        std::string_view category = cdf::trimmed(field.substr(begin, comma - begin));
         if (!category.empty()
             && std::find(categories.begin(), categories.end(), category) == categories.end())
             categories.push_back(category);
@@ -292,6 +292,40 @@ void make_address(std::string& value, const Chosen& chosen, ContactText& text)
         value.clear();
 }
 
+// Writes N: its components escaped, split by semicolons; `plain` where
+// every one of them is plain text (is_plain_text), which needs none.
+void write_structured_name(cdf::Output& out, const NameParts& name, bool plain)
+{
+    std::array<std::string_view, 5> parts = name.in_order();
+    // N: and the parts behind their semicolons, each part by `put_part`.
+    auto lay_out = [&](auto put, auto put_part) {
+        put("N:");
+        put_part(parts.front());
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            put(";");
+            put_part(parts[i]);
+        }
+    };
+    std::size_t size = 2 + parts.size() - 1;
+    for (std::string_view part : parts)
+        size += part.size();
+    if (plain && size <= content_line_octets) {
+        cdf::Line line(out, size + 2);
+        // An empty part may be a view of no address, which memcpy must not get.
+        auto text = [&](std::string_view bytes) {
+            if (!bytes.empty())
+                line.text(bytes);
+        };
+        lay_out(text, text);
+        line.end();
+        return;
+    }
+    ContentLine line(out);
+    lay_out([&](std::string_view bytes) { line.put(bytes); },
+        [&](std::string_view part) { line.put_text(part); });
+    line.end();
+}
+
 } // namespace
 
 cdf::Failure input_changed(const Settings& settings)
@@ -299,8 +333,7 @@ cdf::Failure input_changed(const Settings& settings)
     return {cdf::format("vcardroll: %s: changed while it was read\n", settings.input)};
 }
 
-CardWriter::CardWriter(const Settings& settings, const RunUids& uids)
-    : settings_(settings), uids_(uids), content_(settings)
+CardWriter::CardWriter(const Settings& settings) : settings_(settings), content_(settings)
 {
     for (const Chosen& chosen : settings.chosen)
         heads_.push_back(property_head(chosen, settings.version_4));
@@ -374,8 +407,9 @@ std::string_view CardContent::uid_source()
 
 void CardContent::read_parts()
 {
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        parts[i] = text.field(settings_.name_parts[i]);
+    auto field = [&](NamePart part) { return text.field(settings_.name_parts[part]); };
+    parts = {field(NamePart::family), field(NamePart::given), field(NamePart::additional),
+        field(NamePart::prefix), field(NamePart::suffix)};
     parts_read_ = true;
 }
 
@@ -394,7 +428,7 @@ bool CardContent::read(const Contact& contact)
         parts_of_plain_name = !visible || formatted_name_plain;
     }
     parts_plain = parts_of_plain_name
-        || std::all_of(parts.begin(), parts.end(), [](std::string_view part) { return is_plain_text(part); });
+        || std::ranges::all_of(parts.in_order(), [](std::string_view part) { return is_plain_text(part); });
     // Each property's values: the addresses of an e-mail field, else one.
     // Those of the last field are taken as the card is written.
     const std::vector<Chosen>& all_chosen = settings_.chosen;
@@ -440,8 +474,6 @@ bool CardWriter::read(const Contact& contact)
         ++contacts_passed_over_;
         return false;
     }
-    if (cards_written_ == uids_.size())
-        throw input_changed(settings_);
     birthdays_passed_over_ += content_.birthdays_left_out;
     if (first_birthday_passed_over_.empty() && content_.birthdays_left_out > 0)
         first_birthday_passed_over_
@@ -449,10 +481,10 @@ bool CardWriter::read(const Contact& contact)
     return true;
 }
 
-void CardWriter::write(cdf::Output& out)
+void CardWriter::write(cdf::Output& out, std::string_view uuid)
 {
     const std::vector<Chosen>& all_chosen = settings_.chosen;
-    const Uuid& uuid = uids_[cards_written_++];
+    ++cards_written_;
     // The lines of a known size, none longer than a content line may be,
     // are written whole.
     {
@@ -471,10 +503,9 @@ void CardWriter::write(cdf::Output& out)
         out, "FN:", content_.formatted_name, content_.formatted_name_plain ? Value::as_is : Value::text);
     write_structured_name(out, content_.parts, content_.parts_plain);
     {
-        std::array<char, 36> text = uuid_text(uuid);
-        cdf::Line line(out, 13 + text.size() + 2);
+        cdf::Line line(out, 13 + uuid.size() + 2);
         line.text("UID:urn:uuid:");
-        line.text({text.data(), text.size()});
+        line.text(uuid);
         line.end();
     }
     bool categories_written = false;

@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "charset.h"
 #include "contact.h"
 #include "content_line.h"
 #include "failure.h"
+#include "format.h"
 #include "name.h"
 #include "output.h"
 #include "settings.h"
-#include "uid.h"
 
 namespace vcardroll {
 
@@ -39,14 +40,14 @@ public:
             return n == 0 ? std::string_view{} : note_field();
         std::string_view text = raw(n);
         // A field of blanks and tabs alone is empty; most begin with neither.
-        if (!text.empty() && (text.front() == ' ' || text.front() == '\t') && trimmed(text).empty())
+        if (!text.empty() && (text.front() == ' ' || text.front() == '\t') && cdf::trimmed(text).empty())
             return text.substr(0, 0);
         // The input was checked to be UTF-8 where it says it is.
-        if (settings_.charset == Charset::utf8)
+        if (settings_.charset == cdf::Charset::utf8)
             return text;
         std::optional<std::string_view>& utf8 = utf8_fields_[static_cast<std::size_t>(n - 1)];
         if (!utf8)
-            utf8 = in_utf8(text, settings_.charset, utf8_);
+            utf8 = cdf::in_utf8(text, settings_.charset, utf8_);
         return *utf8;
     }
     // The last field's part on the data line, as the export has it.
@@ -127,17 +128,12 @@ private:
 // Writes the cards of a run, one a contact, and counts what it passes over.
 class CardWriter {
 public:
-    // `uids` are the run's, one for each card in turn.
-    CardWriter(const Settings& settings, const RunUids& uids);
+    explicit CardWriter(const Settings& settings);
 
     // Works out the card of `contact`; false for a contact passed over.
-    // Throws Failure when the run's UIDs are used up: the input has
-    // changed.
     bool read(const Contact& contact);
-    // The UUID of the card read.
-    const Uuid& uuid() const { return uids_[cards_written_]; }
-    // Writes the card read.
-    void write(cdf::Output& out);
+    // Writes the card read, whose UID is urn:uuid: and `uuid`.
+    void write(cdf::Output& out, std::string_view uuid);
     std::size_t cards_written() const { return cards_written_; }
     // The contacts with nothing to make an FN of.
     std::int64_t contacts_passed_over() const { return contacts_passed_over_; }
@@ -148,7 +144,6 @@ public:
 
 private:
     const Settings& settings_;
-    const RunUids& uids_;
     std::size_t cards_written_ = 0;
     std::int64_t contacts_passed_over_ = 0;
     std::int64_t birthdays_passed_over_ = 0;

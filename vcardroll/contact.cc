@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "content_line.h"
+#include "format.h"
 #include "record.h"
 
 namespace vcardroll {
@@ -32,7 +32,7 @@ std::string_view Contact::note(std::string_view on_data_line) const
         std::string_view line = lines.substr(begin, end - 1 - begin);
         if (line.ends_with('"'))
             quoted = line.data() + line.size() - 1;
-        else if (visible == nullptr && !trimmed(line).empty())
+        else if (visible == nullptr && !cdf::trimmed(line).empty())
             visible = line.data() + line.size();
         end = begin;
     }

@@ -27,22 +27,6 @@ bool is_c1_control(std::string_view text)
         && static_cast<unsigned char>(text[1]) <= 0x9F;
 }
 
-} // namespace
-
-std::string_view trimmed(std::string_view text)
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-namespace {
-
 // The bytes that transcribe() doesn't write as they stand, by a table of
 // ones, which four lookups combine without a branch; 0xC2 may open a C1
 // control.

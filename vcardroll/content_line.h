@@ -9,9 +9,6 @@
 
 namespace vcardroll {
 
-// The text without the blanks and tabs at its ends.
-std::string_view trimmed(std::string_view text);
-
 // Appends a text value as vCard writes it: backslash, comma, semicolon and
 // line feed escaped; control characters other than the tab, C0 and C1
 // (U+0080 to U+009F), which a vCard has no way to hold, left out. The text

@@ -17,7 +17,7 @@ TEST(WordAtATime, FindsTheOneByteThatNeedsWorkAnywhere)
         std::string plain(size, 'a');
         EXPECT_TRUE(is_plain_text(plain)) << size;
         std::string room;
-        EXPECT_EQ(in_utf8(plain, Charset::cp1252, room), plain) << size;
+        EXPECT_EQ(cdf::in_utf8(plain, cdf::Charset::cp1252, room), plain) << size;
         for (std::size_t at = 0; at < size; ++at) {
             for (char special : {',', ';', '\\', '\n', '\x01', '\x7F', '\xC2'}) {
                 std::string text = plain;
@@ -28,7 +28,7 @@ TEST(WordAtATime, FindsTheOneByteThatNeedsWorkAnywhere)
             text[at] = '\xE9';
             room.clear();
             std::string expected = plain.substr(0, at) + "\xC3\xA9" + plain.substr(at + 1);
-            EXPECT_EQ(in_utf8(text, Charset::cp1252, room), expected) << size << " " << at;
+            EXPECT_EQ(cdf::in_utf8(text, cdf::Charset::cp1252, room), expected) << size << " " << at;
         }
     }
     EXPECT_TRUE(is_plain_text(""));

@@ -1,8 +1,7 @@
 #include "name.h"
 
 #include "charset.h"
-#include "content_line.h"
-#include "settings.h"
+#include "format.h"
 
 namespace vcardroll {
 
@@ -39,7 +38,7 @@ std::string joined(std::initializer_list<std::string_view> words)
 
 bool puts_family_first(std::string_view name)
 {
-    std::string_view text = trimmed(name);
+    std::string_view text = cdf::trimmed(name);
     while (text.starts_with(ideographic_space))
         text.remove_prefix(ideographic_space.size());
     char32_t c = first_code_point(text);
@@ -57,8 +56,8 @@ void split_name(std::string_view full_name, NameParts& parts, std::string& room)
 {
     parts = {};
     if (std::size_t comma = full_name.find(','); comma != std::string_view::npos) {
-        parts[NamePart::family] = trimmed(full_name.substr(0, comma));
-        parts[NamePart::given] = trimmed(full_name.substr(comma + 1));
+        parts.family = cdf::trimmed(full_name.substr(0, comma));
+        parts.given = cdf::trimmed(full_name.substr(comma + 1));
         return;
     }
     // Ideographic spaces as blanks, in a copy only where there are any. An
@@ -66,7 +65,7 @@ void split_name(std::string_view full_name, NameParts& parts, std::string& room)
     std::string& spaced = room;
     spaced.clear();
     std::string_view name = full_name;
-    bool ascii = is_ascii(full_name);
+    bool ascii = cdf::is_ascii(full_name);
     if (!ascii && full_name.find(ideographic_space) != std::string_view::npos) {
         for (std::size_t i = 0; i < full_name.size();) {
             bool wide = full_name.substr(i).starts_with(ideographic_space);
@@ -75,7 +74,7 @@ void split_name(std::string_view full_name, NameParts& parts, std::string& room)
         }
         name = spaced;
     }
-    name = trimmed(name);
+    name = cdf::trimmed(name);
     bool family_first = !ascii && puts_family_first(name);
     auto blank = [&](std::size_t i) { return name[i] == ' ' || name[i] == '\t'; };
     // The first blank for a name that puts the family name first, else the
@@ -89,54 +88,23 @@ void split_name(std::string_view full_name, NameParts& parts, std::string& room)
             split = blank(i - 1) ? i - 1 : split;
     }
     if (split == name.size()) {
-        parts[NamePart::family] = name;
+        parts.family = name;
     } else if (family_first) {
-        parts[NamePart::family] = name.substr(0, split);
-        parts[NamePart::given] = trimmed(name.substr(split + 1));
+        parts.family = name.substr(0, split);
+        parts.given = cdf::trimmed(name.substr(split + 1));
     } else {
-        parts[NamePart::family] = name.substr(split + 1);
-        parts[NamePart::given] = trimmed(name.substr(0, split));
+        parts.family = name.substr(split + 1);
+        parts.given = cdf::trimmed(name.substr(0, split));
     }
-}
-
-void write_structured_name(cdf::Output& out, const NameParts& parts, bool plain)
-{
-    // N: and the parts behind their semicolons, each part by `put_part`.
-    auto lay_out = [&](auto put, auto put_part) {
-        put("N:");
-        put_part(parts.front());
-        for (std::size_t i = 1; i < parts.size(); ++i) {
-            put(";");
-            put_part(parts[i]);
-        }
-    };
-    std::size_t size = 2 + parts.size() - 1;
-    for (std::string_view part : parts)
-        size += part.size();
-    if (plain && size <= content_line_octets) {
-        cdf::Line line(out, size + 2);
-        // An empty part may be a view of no address, which memcpy must not get.
-        auto text = [&](std::string_view bytes) {
-            if (!bytes.empty())
-                line.text(bytes);
-        };
-        lay_out(text, text);
-        line.end();
-        return;
-    }
-    ContentLine line(out);
-    lay_out([&](std::string_view bytes) { line.put(bytes); },
-        [&](std::string_view part) { line.put_text(part); });
-    line.end();
 }
 
 std::string full_name(const NameParts& parts)
 {
-    std::string_view family = parts[NamePart::family];
-    std::string_view given = parts[NamePart::given];
+    std::string_view family = parts.family;
+    std::string_view given = parts.given;
     bool family_first = puts_family_first(family.empty() ? given : family);
-    return joined({parts[NamePart::prefix], family_first ? family : given, family_first ? given : "",
-        parts[NamePart::additional], family_first ? "" : family, parts[NamePart::suffix]});
+    return joined({parts.prefix, family_first ? family : given, family_first ? given : "", parts.additional,
+        family_first ? "" : family, parts.suffix});
 }
 
 } // namespace vcardroll

@@ -4,13 +4,18 @@
 #include <string>
 #include <string_view>
 
-#include "content_line.h"
-
 namespace vcardroll {
 
-// N's components, in its order: family names, given names, additional
-// names, prefixes, suffixes; pieces of the texts they come from.
-using NameParts = std::array<std::string_view, 5>;
+// N's components, in its order; pieces of the texts they come from.
+struct NameParts {
+    std::string_view family;
+    std::string_view given;
+    std::string_view additional;
+    std::string_view prefix;
+    std::string_view suffix;
+
+    std::array<std::string_view, 5> in_order() const { return {family, given, additional, prefix, suffix}; }
+};
 
 // Whether a name in UTF-8 is written in a script that puts the family name
 // first, Han, Hiragana, Katakana or Hangul, as its first character tells.
@@ -23,10 +28,6 @@ bool puts_family_first(std::string_view name);
 // split by blanks, tabs and ideographic spaces. Into `parts`, pieces of
 // `full_name`, or of `room` where ideographic spaces are made blanks.
 void split_name(std::string_view full_name, NameParts& parts, std::string& room);
-
-// Writes N: its components escaped, split by semicolons; `plain` where
-// every one of them is plain text (is_plain_text), which needs none.
-void write_structured_name(cdf::Output& out, const NameParts& parts, bool plain);
 
 // The full name of N's components, split by blanks: prefixes, given,
 // additional and family names, and suffixes; the family name first for a

@@ -223,7 +223,7 @@ void set_text(Settings& settings, std::string_view name, std::string_view value)
             throw UsageError{"--each needs a folder"};
         settings.each = value;
     } else if (name == "--charset") {
-        std::optional<Charset> charset = charset_named(cdf::ascii_lower(value));
+        std::optional<cdf::Charset> charset = cdf::charset_named(cdf::ascii_lower(value));
         if (!charset)
             throw UsageError{
                 cdf::format("unknown character set '%s' (utf-8, latin1, cp1252, cp850 or cp437)", value)};

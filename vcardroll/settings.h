@@ -41,7 +41,7 @@ struct Settings {
     // The field that a contact's UID is made from; 0 for its FN.
     cdf::FieldNumber uid = 0;
     std::vector<Chosen> chosen;
-    Charset charset = Charset::utf8;
+    cdf::Charset charset = cdf::Charset::utf8;
     bool version_4 = false;
     std::string input;
     // The file that the output replaces; empty for standard output.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sha1_rounds.h"
-
 namespace vcardroll {
 
 namespace {

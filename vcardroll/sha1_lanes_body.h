@@ -13,12 +13,9 @@
 
 #include "sha1.h"
 
-// The eight-word vectors pass only between functions inlined into one
-// another, so the calling convention for them, which GCC warns would
-// differ between builds for AVX and without it, never comes into play.
+// As for the steps in sha1.h: the eight-word vectors pass only between
+// functions inlined into one another.
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-#include "sha1_rounds.h"
 
 namespace vcardroll::sha1_steps {
 

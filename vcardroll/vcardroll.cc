@@ -142,13 +142,13 @@ public:
     void check(const Contact& contact)
     {
         std::string_view text = contact.text();
-        if (utf8_ruled_out_ || is_ascii(text) || cdf::is_valid_utf8(text)) {
-            if (!utf8_ruled_out_ && settings_.charset != Charset::utf8 && first_utf8_line_ == 0
-                && !is_ascii(text))
+        if (utf8_ruled_out_ || cdf::is_ascii(text) || cdf::is_valid_utf8(text)) {
+            if (!utf8_ruled_out_ && settings_.charset != cdf::Charset::utf8 && first_utf8_line_ == 0
+                && !cdf::is_ascii(text))
                 first_utf8_at(contact);
             return;
         }
-        if (settings_.charset != Charset::utf8) {
+        if (settings_.charset != cdf::Charset::utf8) {
             utf8_ruled_out_ = true;
             return;
         }
@@ -165,7 +165,7 @@ public:
         if (utf8_ruled_out_ || first_utf8_line_ == 0)
             return;
         std::string as_given;
-        append_utf8(as_given, first_utf8_character_, settings_.charset);
+        cdf::append_utf8(as_given, first_utf8_character_, settings_.charset);
         throw data_problem(settings_, first_utf8_line_,
             cdf::format("this looks like UTF-8 (\"%s\" would be \"%s\"); leave out --charset",
                 first_utf8_character_, as_given));
@@ -246,19 +246,19 @@ public:
             make_folder(settings.each);
     }
 
-    void write(CardWriter& cards)
+    // Writes the card that `cards` read, whose UUID is `uuid`.
+    void write(CardWriter& cards, std::string_view uuid)
     {
         if (settings_.each.empty()) {
-            cards.write(stream_);
+            cards.write(stream_, uuid);
             return;
         }
-        std::array<char, 36> uuid = uuid_text(cards.uuid());
-        std::string name = settings_.each + "/" + std::string(uuid.data(), uuid.size()) + ".vcf";
+        std::string name = settings_.each + "/" + std::string(uuid) + ".vcf";
         cdf::ReplacedFile file(name);
         if (!out_)
             out_.emplace(file.fd());
         out_->redirect(file.fd(), name);
-        cards.write(*out_);
+        cards.write(*out_, uuid);
         out_->flush();
         file.sync();
         out_->close();
@@ -284,19 +284,23 @@ private:
 };
 
 // Writes a card for each contact of the input, which the first reading
-// read: it must read as it did then.
+// read and made `uids` for: it must read as it did then.
 void write_cards(
-    cdf::Input& input, const Settings& settings, CardWriter& cards, CardFiles& files, std::size_t uid_count)
+    cdf::Input& input, const Settings& settings, CardWriter& cards, CardFiles& files, const RunUids& uids)
 {
     ContactReader reader(input);
     Contact contact;
     try {
         while (reader.next(contact)) {
-            if (settings.charset == Charset::utf8 && !is_ascii(contact.text())
+            if (settings.charset == cdf::Charset::utf8 && !cdf::is_ascii(contact.text())
                 && !cdf::is_valid_utf8(contact.text()))
                 throw input_changed(settings);
-            if (cards.read(contact))
-                files.write(cards);
+            if (!cards.read(contact))
+                continue;
+            if (cards.cards_written() == uids.size())
+                throw input_changed(settings);
+            std::array<char, 36> uuid = uuid_text(uids[cards.cards_written()]);
+            files.write(cards, {uuid.data(), uuid.size()});
         }
     } catch (const cdf::Failure& failure) {
         // A field that the first reading found is missing now.
@@ -304,7 +308,7 @@ void write_cards(
             throw;
         throw input_changed(settings);
     }
-    if (cards.cards_written() != uid_count)
+    if (cards.cards_written() != uids.size())
         throw input_changed(settings);
 }
 
@@ -317,7 +321,7 @@ void list_fields(cdf::Output& out, cdf::Input& input, const Settings& settings)
     if (!reader.next(contact))
         throw cdf::Failure{"", cdf::Fault::no_data_line, settings.input};
     std::string text;
-    if (!append_utf8(text, contact.data_line(), settings.charset))
+    if (!cdf::append_utf8(text, contact.data_line(), settings.charset))
         throw data_problem(settings, contact.first_line, cdf::format("not UTF-8; %s", charsets_hint));
     out.use_platform_line_ends();
     std::vector<std::string_view> fields;
@@ -367,9 +371,9 @@ int vcardroll(cdf::Run& run, int argc, char* argv[])
     input.rewind();
     if (input.stamp() != stamp)
         throw input_changed(settings);
-    CardWriter cards(settings, uids);
+    CardWriter cards(settings);
     CardFiles files(run.out, settings);
-    write_cards(input, settings, cards, files, uids.size());
+    write_cards(input, settings, cards, files, uids);
     if (input.stamp() != stamp)
         throw input_changed(settings);
     // The counts follow the cards where both streams go to one file.

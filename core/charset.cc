@@ -8,7 +8,7 @@
 
 #include "utf8.h"
 
-namespace vcardroll {
+namespace cdf {
 
 namespace {
 
@@ -169,4 +169,4 @@ std::string_view in_utf8(std::string_view text, Charset charset, std::string& ro
     return std::string_view(room).substr(begin);
 }
 
-} // namespace vcardroll
+} // namespace cdf

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vcardroll {
+namespace cdf {
 
 // The character sets an export may come in; vCards are UTF-8.
 enum class Charset { utf8, cp1252, cp850, cp437 };
@@ -49,4 +49,4 @@ bool append_utf8(std::string& out, std::string_view text, Charset charset);
 // else converted onto the end of `room`, whose view of it is given.
 std::string_view in_utf8(std::string_view text, Charset charset, std::string& room);
 
-} // namespace vcardroll
+} // namespace cdf
