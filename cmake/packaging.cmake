@@ -30,7 +30,7 @@ add_custom_target(uninstall
           -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing what the last install from this build put into its prefix")
 
-set(CPACK_PACKAGE_VERSION ${CDF_PACKAGE_VERSION})
+set(CPACK_PACKAGE_VERSION ${CDF_BUILD_VERSION})
 set(CPACK_PACKAGE_VENDOR "cdf-tools contributors")
 set(CPACK_PACKAGE_CONTACT "cdf-tools contributors <cdf-tools@users.noreply.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters of CDF address exports to ADR, PHN, PIM and vCard files")

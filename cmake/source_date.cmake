@@ -20,17 +20,3 @@ endif()
 set(ENV{SOURCE_DATE_EPOCH} ${CDF_SOURCE_DATE_EPOCH})
 string(TIMESTAMP CDF_DATE "%Y-%m-%d" UTC)
 string(TIMESTAMP CDF_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-
-# The packages' version: the release, or for a build from a commit that is
-# not the release's own (tagged vVERSION) the release followed by the
-# commit's date and hash, which sorts above the release in apt and dpkg, so
-# that a newer build upgrades an installed one: 2.1.0+git20261225.abcdef1.
-set(CDF_PACKAGE_VERSION ${PROJECT_VERSION})
-execute_process(COMMAND git rev-parse --short=7 HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                OUTPUT_VARIABLE CDF_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE no_commit ERROR_QUIET)
-execute_process(COMMAND git describe --tags --exact-match --match v${PROJECT_VERSION} HEAD
-                WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE not_the_release OUTPUT_QUIET ERROR_QUIET)
-if(NOT no_commit AND CDF_COMMIT MATCHES "^[0-9a-f]+$" AND not_the_release)
-  string(TIMESTAMP CDF_COMMIT_DAY "%Y%m%d" UTC)
-  set(CDF_PACKAGE_VERSION ${PROJECT_VERSION}+git${CDF_COMMIT_DAY}.${CDF_COMMIT})
-endif()

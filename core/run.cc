@@ -7,6 +7,7 @@
 #include "failure.h"
 #include "files.h"
 #include "format.h"
+#include "version.h"
 
 namespace cdf {
 
@@ -140,7 +141,7 @@ int Run::answer(const Command& command, const About& about)
         out.write(format(installed_example, tool, example.substr(0, blank), example.substr(blank + 1))
             + format(manual, tool));
     } else if (command.request == Request::version) {
-        out.write(format("%s (cdf-tools) %s\n", ascii_lower(about.name), release));
+        out.write(format("%s (cdf-tools) %s\n", ascii_lower(about.name), CDF_BUILD_VERSION));
         if (about.writes_dos_files)
             out.write(format("writes the files of %s %s\n", about.name, version));
     } else {

@@ -11,7 +11,6 @@
 #include "input.h"
 #include "output.h"
 #include "replaced_file.h"
-#include "version.h"
 
 namespace cdf {
 
@@ -20,9 +19,8 @@ namespace cdf {
 static_assert(Input::slack >= Line::field_copy);
 
 // The version of the DOS tools whose files the tools write, which their
-// banners name, and the release of these programs.
+// banners name.
 inline constexpr std::string_view version = "2.0";
-inline constexpr std::string_view release = CDF_RELEASE;
 inline constexpr std::string_view year = "2002";
 
 // Whether a comma follows the tool's name in a banner.

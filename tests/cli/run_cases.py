@@ -30,7 +30,9 @@ error, and so is a line outside blocks that looks like one of another word.
 Every other line in a block is data, its line break left out, such as
 "vcardroll: in.cdf: ..." (a mistyped key there is data too, which then
 fails the case): bytes are written with the escapes \r \n \t \a \0 \\ \{ \}
-and \xHH, {N*TEXT} stands for TEXT repeated N times, and a data line that
+and \xHH, {N*TEXT} stands for TEXT repeated N times, {version} for the
+build's version (--build-version, else the one that the program's build
+wrote into core/version.h beside its folder), and a data line that
 would read as a key line escapes its first byte (\x73tatus: 0). Outside
 blocks, empty lines and lines that begin with # are passed over; any other
 line is an error.
@@ -113,6 +115,20 @@ NOBODY = 65534
 ESCAPES = {"r": b"\r", "n": b"\n", "t": b"\t", "a": b"\a", "0": b"\0", "\\": b"\\", "{": b"{", "}": b"}"}
 
 
+# The build's version, which {version} stands for; set by main().
+build_version = None
+
+
+def version_of_build(program):
+    """The version that the build of `program` (BUILD/TOOL/TOOL) wrote into BUILD/core/version.h."""
+    header = os.path.join(os.path.dirname(os.path.dirname(program)), "core", "version.h")
+    if os.path.exists(header):
+        m = re.search(r'#define CDF_BUILD_VERSION "([^"]*)"', open(header, encoding="utf-8").read())
+        if m:
+            return m.group(1)
+    return None
+
+
 def closing_brace(text, start):
     depth = 0
     i = start
@@ -142,6 +158,12 @@ def decode(text, where):
                 raise ValueError(f"{where}: unknown escape \\{nxt}")
             out += ESCAPES[nxt]
             i += 2
+            continue
+        if text.startswith("{version}", i):
+            if build_version is None:
+                raise ValueError(f"{where}: {{version}} with no build version (--build-version)")
+            out += build_version.encode("ascii")
+            i += len("{version}")
             continue
         if c == "{":
             m = re.match(r"\{(\d+)\*", text[i:])
@@ -526,10 +548,13 @@ def main():
                         help="never run a case as another user (for wrappers with a per-user setup)")
     parser.add_argument("--update", action="store_true",
                         help="write what each failing case gives into its table, for review")
+    parser.add_argument("--build-version", help="what {version} stands for, if not the program's build's")
     parser.add_argument("program")
     parser.add_argument("cases", nargs="+")
     options = parser.parse_args()
     program = os.path.abspath(options.program)
+    global build_version
+    build_version = options.build_version or version_of_build(program)
     wrapper = shlex.split(options.wrapper)
     if wrapper and os.path.exists(wrapper[0]):
         wrapper[0] = os.path.abspath(wrapper[0])
