@@ -14,6 +14,7 @@
 #include "failure.h"
 #include "files.h"
 #include "format.h"
+#include "signal_cleanup.h"
 
 namespace cdf {
 
@@ -38,14 +39,17 @@ Failure not_written(const std::string& name, int error)
 ReplacedFile::ReplacedFile(const std::string& name) : name_(name), target_(wide_argument(name))
 {
     // A name taken already is tried again with the next number.
+    SignalsHeld held;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::wstring temporary = target_ + L"." + std::to_wstring(GetCurrentProcessId()) + L"-"
             + std::to_wstring(attempt) + L".tmp";
         fd_ = _wopen(temporary.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd_ < 0 && errno != EEXIST)
             throw not_opened(name_, errno);
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
             temporary_ = temporary;
+            remove_on_signal(temporary_, fd_);
+        }
     }
     if (fd_ < 0)
         throw not_opened(name_, EEXIST);
@@ -55,6 +59,7 @@ ReplacedFile::~ReplacedFile()
 {
     if (!replaced_)
         _wunlink(temporary_.c_str());
+    forget_on_signal(temporary_);
 }
 
 bool ReplacedFile::replaces_file_of(int fd) const
@@ -77,6 +82,7 @@ void ReplacedFile::replace()
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw not_written(name_, EACCES);
     replaced_ = true;
+    forget_on_signal(temporary_);
 }
 
 #else
@@ -106,12 +112,14 @@ ReplacedFile::ReplacedFile(const std::string& name) : name_(name), target_(name)
     std::size_t slash = target_.rfind('/');
     std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     temporary_ = folder + "." + target_.substr(slash + 1) + ".XXXXXX";
+    SignalsHeld held;
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         int error = errno;
         temporary_.clear();
         throw not_opened(name_, error);
     }
+    remove_on_signal(temporary_, fd_);
     mode_t mode = status.st_mode & 07777;
     if (!exists) {
         mode_t mask = ::umask(0);
@@ -122,6 +130,7 @@ ReplacedFile::ReplacedFile(const std::string& name) : name_(name), target_(name)
         int error = errno;
         ::close(fd_);
         ::unlink(temporary_.c_str());
+        forget_on_signal(temporary_);
         throw not_opened(name_, error);
     }
 }
@@ -130,6 +139,7 @@ ReplacedFile::~ReplacedFile()
 {
     if (!replaced_ && !temporary_.empty())
         ::unlink(temporary_.c_str());
+    forget_on_signal(temporary_);
 }
 
 bool ReplacedFile::replaces_file_of(int fd) const
@@ -151,6 +161,7 @@ void ReplacedFile::replace()
     if (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw not_written(name_, errno);
     replaced_ = true;
+    forget_on_signal(temporary_);
 }
 
 #endif
