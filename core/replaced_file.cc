@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "failure.h"
 #include "files.h"
@@ -36,8 +37,37 @@ Failure not_written(const std::string& name, int error)
 
 #ifdef _WIN32
 
+namespace {
+
+// Whether a path names one of the devices that every folder holds, such as
+// NUL or COM1, in any case and with any extension.
+bool is_device_name(std::wstring_view path)
+{
+    std::size_t slash = path.find_last_of(L"/\\:");
+    std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+    name = name.substr(0, name.find(L'.'));
+    while (name.ends_with(L' '))
+        name.remove_suffix(1);
+    std::wstring upper(name);
+    for (wchar_t& c : upper)
+        c = c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    if (upper == L"NUL" || upper == L"CON" || upper == L"AUX" || upper == L"PRN")
+        return true;
+    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1'
+        && upper[3] <= L'9';
+}
+
+} // namespace
+
 ReplacedFile::ReplacedFile(const std::string& name) : name_(name), target_(wide_argument(name))
 {
+    // A device can't be replaced; it is written as it is.
+    if (is_device_name(target_)) {
+        fd_ = _wopen(target_.c_str(), _O_WRONLY | _O_BINARY);
+        if (fd_ < 0)
+            throw not_opened(name_, errno);
+        return;
+    }
     // A name taken already is tried again with the next number.
     SignalsHeld held;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
@@ -57,7 +87,7 @@ ReplacedFile::ReplacedFile(const std::string& name) : name_(name), target_(wide_
 
 ReplacedFile::~ReplacedFile()
 {
-    if (!replaced_)
+    if (!replaced_ && !temporary_.empty())
         _wunlink(temporary_.c_str());
     forget_on_signal(temporary_);
 }
@@ -73,13 +103,15 @@ bool ReplacedFile::replaces_file_of(int fd) const
 
 void ReplacedFile::sync() const
 {
-    if (_commit(fd_) != 0)
+    if (!temporary_.empty() && _commit(fd_) != 0)
         throw not_written(name_, errno);
 }
 
 void ReplacedFile::replace()
 {
-    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!temporary_.empty()
+        && !MoveFileExW(
+            temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw not_written(name_, EACCES);
     replaced_ = true;
     forget_on_signal(temporary_);
@@ -87,8 +119,38 @@ void ReplacedFile::replace()
 
 #else
 
+namespace {
+
+// The descriptor that a name such as /dev/stdout or /dev/fd/N stands for,
+// or -1 for a name of a file.
+int descriptor_named(const std::string& name)
+{
+    if (name == "/dev/stdout" || name == "/dev/stderr")
+        return name == "/dev/stdout" ? 1 : 2;
+    for (std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!name.starts_with(folder) || name.size() == folder.size())
+            continue;
+        std::string_view number = std::string_view(name).substr(folder.size());
+        if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos)
+            return -1;
+        return std::stoi(std::string(number));
+    }
+    return -1;
+}
+
+} // namespace
+
 ReplacedFile::ReplacedFile(const std::string& name) : name_(name), target_(name)
 {
+    // A descriptor that the caller opened, such as standard output opened
+    // with >> by a shell, is written as it stands, never replaced: a copy
+    // of it, which shares its place in the file and its O_APPEND.
+    if (int descriptor = descriptor_named(name); descriptor >= 0) {
+        fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0)
+            throw not_opened(name_, errno);
+        return;
+    }
     // The file a chain of symbolic links ends at, which may not be there.
     struct stat status;
     int links = 0;

@@ -10,7 +10,9 @@ namespace cdf {
 // file as it was, or absent. A symbolic link is followed to the file it
 // names; that file keeps its permission bits, and a new one gets 0666 less
 // the umask. A file that is no regular file, such as a device, can't be
-// replaced and is written as it is.
+// replaced and is written as it is, and so is a descriptor that the caller
+// opened, named /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N
+// (on Windows, a device such as NUL or CON).
 class ReplacedFile {
 public:
     // Makes the new file; throws Failure when it can't.

@@ -65,6 +65,7 @@ Keys:
   line-ends: platform  every line feed of stdout and stderr expected as CR LF
                      from a Windows program
   not-on-windows: WHY  the case skipped for a Windows program
+  only-on-windows: WHY the case skipped for any other program
   output: NAME       the file that the program writes (-o NAME), in the
                      case's folder, checked after the run
   output-mode: OCTAL the output file's permission bits before the run, and
@@ -108,7 +109,7 @@ import threading
 BLOCKS = ("input", "stdout", "stderr", "stdout-on-windows", "stderr-on-windows", "output-before", "output-after",
           "folder-before", "folder-after")
 KEYS = ("args", "status", "stdout-to", "stderr-to", "closed", "fifo", "stdin", "env", "input-from",
-        "unreadable", "line-ends", "not-on-windows", "input-as", "output", "output-mode", "output-link", "umask",
+        "unreadable", "line-ends", "not-on-windows", "only-on-windows", "input-as", "output", "output-mode", "output-link", "umask",
         "folder")
 STREAMS = {"stdin": 0, "stdout": 1, "stderr": 2}
 NOBODY = 65534
@@ -370,6 +371,8 @@ def skipped(case, program, wrapper, keep_user):
     """Why a case can't run here, or None."""
     if case.get("not-on-windows") and program.endswith(".exe"):
         return case["not-on-windows"]
+    if case.get("only-on-windows") and not program.endswith(".exe"):
+        return case["only-on-windows"]
     if case.get("unreadable") and os.geteuid() == 0:
         if keep_user:
             return "as root, an unreadable input needs another user, and --keep-user is given"
