@@ -24,6 +24,7 @@ want gzip gzip
 /usr/bin/python3 -c "import radicale" 2>/dev/null || need+=(radicale)
 want khard khard
 want vdirsyncer vdirsyncer
+want setfacl acl
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then

@@ -3,13 +3,18 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #endif
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "failure.h"
@@ -140,6 +145,77 @@ int descriptor_named(const std::string& name)
 
 } // namespace
 
+namespace {
+
+// EPERM where the new file could not take the name of the file `old` in
+// `folder` at the run's end, so that the run fails before its work: in a
+// sticky folder such as /tmp, another user's file can be renamed over only
+// by the folder's owner or root. Else 0.
+int rename_refusal(const std::string& folder, const struct stat& old)
+{
+    struct stat place;
+    uid_t user = ::geteuid();
+    bool sticky
+        = ::stat(folder.empty() ? "." : folder.c_str(), &place) == 0 && (place.st_mode & S_ISVTX) != 0;
+    return sticky && user != 0 && old.st_uid != user && place.st_uid != user ? EPERM : 0;
+}
+
+// Whether fchmod() failed only because the file system keeps no modes, as
+// FAT doesn't.
+bool keeps_no_modes(int error)
+{
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
+// Gives the new file the access control list of the file `old_name`, where
+// it has one; gives the errno of a failure, or 0. Without it, the group's
+// bits, which hold the list's mask, would grant the file's group what the
+// list may deny it.
+int copy_access_list(int fd, const std::string& old_name)
+{
+#ifdef __linux__
+    static constexpr const char* access_list = "system.posix_acl_access";
+    ssize_t size = ::getxattr(old_name.c_str(), access_list, nullptr, 0);
+    std::string list(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    if (size > 0)
+        size = ::getxattr(old_name.c_str(), access_list, list.data(), list.size());
+    if (size < 0)
+        return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+    if (::fsetxattr(fd, access_list, list.data(), static_cast<std::size_t>(size), 0) != 0)
+        return errno;
+#else
+    static_cast<void>(fd);
+    static_cast<void>(old_name);
+#endif
+    return 0;
+}
+
+// Gives the new file the old one's owner and group where the system allows
+// it, as a shell's > keeps them; its permission bits, but neither setuid
+// nor setgid nor sticky, which belong to the old owner's file; and its
+// access control list, where it has one. Gives the errno of a failure, or
+// 0.
+int take_metadata(int fd, const std::string& old_name, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither kept: the new file is the runner's, as a file it makes.
+    }
+    if (::fchmod(fd, old.st_mode & 0777) != 0 && !keeps_no_modes(errno))
+        return errno;
+    return copy_access_list(fd, old_name);
+}
+
+// Gives a new file 0666 less the umask, as a shell's > does; gives the
+// errno of a failure, or 0.
+int take_umask(int fd)
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::fchmod(fd, 0666 & ~mask) != 0 && !keeps_no_modes(errno) ? errno : 0;
+}
+
+} // namespace
+
 ReplacedFile::ReplacedFile(const std::string& name) : name_(name), target_(name)
 {
     // A descriptor that the caller opened, such as standard output opened
@@ -173,7 +249,11 @@ ReplacedFile::ReplacedFile(const std::string& name) : name_(name), target_(name)
     }
     std::size_t slash = target_.rfind('/');
     std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    temporary_ = folder + "." + target_.substr(slash + 1) + ".XXXXXX";
+    if (int error = exists ? rename_refusal(folder, status) : 0; error != 0)
+        throw not_opened(name_, error);
+    // The new file's name fits where FILE's does, however long that is.
+    std::string base = target_.substr(slash + 1);
+    temporary_ = folder + "." + base.substr(0, NAME_MAX - std::strlen("..XXXXXX")) + ".XXXXXX";
     SignalsHeld held;
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
@@ -182,14 +262,7 @@ ReplacedFile::ReplacedFile(const std::string& name) : name_(name), target_(name)
         throw not_opened(name_, error);
     }
     remove_on_signal(temporary_, fd_);
-    mode_t mode = status.st_mode & 07777;
-    if (!exists) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd_, mode) != 0) {
-        int error = errno;
+    if (int error = exists ? take_metadata(fd_, target_, status) : take_umask(fd_); error != 0) {
         ::close(fd_);
         ::unlink(temporary_.c_str());
         forget_on_signal(temporary_);

@@ -8,11 +8,14 @@ namespace cdf {
 // a new file in the same folder, which takes the file's name when the run
 // succeeds and is removed when it doesn't, so that a failed run leaves the
 // file as it was, or absent. A symbolic link is followed to the file it
-// names; that file keeps its permission bits, and a new one gets 0666 less
-// the umask. A file that is no regular file, such as a device, can't be
-// replaced and is written as it is, and so is a descriptor that the caller
-// opened, named /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N
-// (on Windows, a device such as NUL or CON).
+// names; the new file takes that file's owner and group where the system
+// allows, its permission bits but setuid, setgid and sticky, and its access
+// control list, and a new one gets 0666 less the umask. A hard-linked file
+// is replaced by a new one: its other names keep the old content. A file
+// that is no regular file, such as a device, can't be replaced and is
+// written as it is, and so is a descriptor that the caller opened, named
+// /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N (on Windows, a
+// device such as NUL or CON).
 class ReplacedFile {
 public:
     // Makes the new file; throws Failure when it can't.
