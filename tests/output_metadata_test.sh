@@ -1,21 +1,39 @@
 #!/usr/bin/env bash
-# output_metadata_test.sh BUILD_DIR EXAMPLE: -o FILE gives the new file the
-# old one's owner, group and access control list, and its mode without
-# setuid and setgid; a FILE of 255 bytes works; another name of a
+# output_metadata_test.sh BUILD_DIR EXAMPLE: -o FILE follows a relative
+# symbolic link from its own folder and refuses a loop of them; it gives the
+# new file the old one's owner, group and access control list, and its mode
+# without setuid and setgid; a FILE of 255 bytes works; another name of a
 # hard-linked FILE keeps the old content; and a FILE that another user owns
-# in a sticky folder is refused before the input is read. Runs as root
-# alone, which may change owners; exits 77 (skipped) elsewhere.
+# in a sticky folder is refused before the input is read. The owners need
+# root: elsewhere the test ends with 77 (skipped) after the links.
 set -uo pipefail
 build=$(cd "$1" && pwd)
-example=$2
-[ "$(id -u)" -eq 0 ] || { echo "output_metadata_test: needs root; skipped"; exit 77; }
-command -v setpriv >/dev/null || { echo "output_metadata_test: needs setpriv; skipped"; exit 77; }
+example=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 failed=0
 fail() { echo "output_metadata_test: $*" >&2; failed=1; }
 mailroll() { "$build/mailroll/mailroll" "$@" 2>/dev/null; }
+
+# A relative link in another folder names a file beside it; nothing new
+# lands where the run runs.
+mkdir "$work/here" "$work/sub"
+printf 'old\n' > "$work/sub/file"
+ln -s file "$work/sub/link"
+(cd "$work/here" && mailroll -o ../sub/link "$example" 2 6 3 0 x) || fail "-o through a relative link failed"
+[ -L "$work/sub/link" ] || fail "the link is no longer a link"
+[ "$(cat "$work/sub/file")" != old ] || fail "the file that the relative link names was not replaced"
+[ -z "$(ls -A "$work/here")" ] || fail "-o through a relative link left $(ls -A "$work/here") where it ran"
+ln -s loop "$work/loop"
+mailroll -o "$work/loop" "$example" 2 6 3 0 x && fail "-o onto a loop of links succeeded"
+[ -L "$work/loop" ] && [ "$(ls -A "$work" | grep -c '^\.loop')" -eq 0 ] || fail "-o onto a loop of links left a file"
+
+if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
+  [ "$failed" -eq 0 ] || exit 1
+  echo "output_metadata_test: the links as they should be; owners need root and setpriv: skipped"
+  exit 77
+fi
 
 # Owner, group and mode.
 printf 'old\n' > "$work/owned"
@@ -66,5 +84,5 @@ grep -q 'Error opening output file' "$work/error" || fail "another user's file i
 [ "$(cat "$work/sticky/theirs")" = old ] || fail "another user's file in a sticky folder changed"
 [ -z "$(ls -A "$work/sticky" | grep -v -x theirs)" ] || fail "a new file was left in the sticky folder"
 
-[ "$failed" -eq 0 ] && echo "output_metadata_test: owner, group, mode, access control list, a long name, a hard link and a sticky folder as they should be"
+[ "$failed" -eq 0 ] && echo "output_metadata_test: links, owner, group, mode, access control list, a long name, a hard link and a sticky folder as they should be"
 exit "$failed"

@@ -1,17 +1,26 @@
 // The tools called in-process where no shell can take them: with no command
-// line at all, and out of memory at each allocation of a run in turn.
+// line at all, out of memory at each allocation of a run in turn, and (but
+// on Windows) with each system call of its output failing in turn.
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <dirent.h>
+#include <dlfcn.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cardroll.h"
@@ -24,7 +33,95 @@ namespace {
 // Allocations that succeed before operator new fails; -1 for no limit.
 long allocations_left = -1;
 
+#ifndef _WIN32
+// The system calls of a run's output that fail on purpose: the making of
+// its new file, a write but to standard error, fsync, the rename onto the
+// file replaced, and the closing of a descriptor open for writing. The
+// calls stand in for the C library's, which they call but for the one
+// that fails; they count while `counting`.
+enum class Call { make, write, fsync, rename, close };
+struct Faults {
+    bool counting = false;
+    std::array<long, 5> made{};
+    Call failing = Call::make;
+    long fail_at = 0; // 1 for the first call of that kind; 0 for none
+    // Standard error, and the test's own end of a pipe.
+    std::array<int, 2> spared_fds = {2, -1};
+};
+Faults faults;
+
+bool fails(Call call)
+{
+    if (!faults.counting)
+        return false;
+    long made = ++faults.made[static_cast<std::size_t>(call)];
+    return call == faults.failing && made == faults.fail_at;
+}
+
+template <class Function> Function next(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+#endif
+
 } // namespace
+
+#ifndef _WIN32
+extern "C" int mkostemp(char* name, int flags)
+{
+    if (fails(Call::make)) {
+        errno = EACCES;
+        return -1;
+    }
+    static auto real = next<int (*)(char*, int)>("mkostemp");
+    return real(name, flags);
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
+    if (fd != faults.spared_fds[0] && fd != faults.spared_fds[1] && fails(Call::write)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    return real(fd, data, size);
+}
+
+extern "C" int fsync(int fd)
+{
+    if (fails(Call::fsync)) {
+        errno = EIO;
+        return -1;
+    }
+    static auto real = next<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    if (fails(Call::rename)) {
+        errno = EIO;
+        return -1;
+    }
+    static auto real = next<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
+
+extern "C" int close(int fd)
+{
+    static auto real = next<int (*)(int)>("close");
+    int flags = ::fcntl(fd, F_GETFL);
+    bool writes = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fd != faults.spared_fds[0]
+        && fd != faults.spared_fds[1];
+    if (writes && fails(Call::close)) {
+        // The descriptor is closed all the same, as the system closes it.
+        real(fd);
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+#endif
 
 void* operator new(std::size_t size)
 {
@@ -63,6 +160,8 @@ struct Tool {
     // What a wrong call writes, and the message for running out of memory.
     std::string_view usage;
     std::string_view out_of_memory;
+    // What the message of a failure holds.
+    std::string_view failed;
 };
 
 // vcardroll speaks to people, with the platform's line ends.
@@ -73,15 +172,17 @@ constexpr std::string_view vcardroll_out_of_memory = "vcardroll: out of memory\n
 #endif
 constexpr std::string_view dos_out_of_memory
     = "\r\n\aError: out of memory!\r\nAbnormal program termination.\r\n\r\n";
+constexpr std::string_view dos_failed = "Abnormal program termination.";
 
 std::vector<Tool> tools()
 {
     return {
-        {"mailroll", mailroll_main, {"2", "4", "3", "0", ""}, "*** This is MAILROLL", dos_out_of_memory},
-        {"dialroll", dialroll_main, {"2", "3"}, "*** This is DIALROLL", dos_out_of_memory},
-        {"cardroll", cardroll_main, {"+p", "2", "3"}, "*** This is CARDROLL", dos_out_of_memory},
+        {"mailroll", mailroll_main, {"2", "4", "3", "0", ""}, "*** This is MAILROLL", dos_out_of_memory,
+            dos_failed},
+        {"dialroll", dialroll_main, {"2", "3"}, "*** This is DIALROLL", dos_out_of_memory, dos_failed},
+        {"cardroll", cardroll_main, {"+p", "2", "3"}, "*** This is CARDROLL", dos_out_of_memory, dos_failed},
         {"vcardroll", vcardroll_main, {"--name", "2", "--tel", "3", "--email", "4", "--note", "last"},
-            "vcardroll: --name, --given or --family is required", vcardroll_out_of_memory},
+            "vcardroll: --name, --given or --family is required", vcardroll_out_of_memory, "vcardroll: "},
     };
 }
 
@@ -102,14 +203,22 @@ struct Ran {
     std::string err;
 };
 
-// Runs the tool on `input`, letting `allocations` succeed (-1: all).
-Ran run(const Tool& tool, const std::string& input, long allocations)
+// Where a run's input comes from: a file, or a pipe on standard input.
+enum class From { file, pipe };
+
+// Runs the tool on `input`, letting `allocations` succeed (-1: all); with
+// -o `output` where one is given.
+Ran run(const Tool& tool, const std::string& input, long allocations, const std::string& output = "",
+    From from = From::file)
 {
     std::string in_path = temporary_path("in.cdf");
     std::string out_path = temporary_path("out");
     std::string err_path = temporary_path("err");
     std::ofstream(in_path, std::ios::binary) << input;
-    std::vector<std::string> words{tool.name, in_path};
+    std::vector<std::string> words{tool.name};
+    if (!output.empty())
+        words.insert(words.end(), {"-o", output});
+    words.push_back(from == From::pipe ? "-" : in_path);
     words.insert(words.end(), tool.arguments.begin(), tool.arguments.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
@@ -119,9 +228,44 @@ Ran run(const Tool& tool, const std::string& input, long allocations)
     cdf::RunOptions options;
     options.out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     options.err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+#ifndef _WIN32
+    // The input through a pipe on standard input, which a thread fills.
+    int standard_input = -1;
+    int feed_fd = -1;
+    std::thread feeder;
+    if (from == From::pipe) {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        standard_input = ::dup(0);
+        ::dup2(ends[0], 0);
+        ::close(ends[0]);
+        feed_fd = ends[1];
+        feeder = std::thread([&input, feed_fd] {
+            for (std::size_t at = 0; at < input.size();) {
+                ssize_t written = ::write(feed_fd, input.data() + at, input.size() - at);
+                if (written <= 0)
+                    break;
+                at += static_cast<std::size_t>(written);
+            }
+            ::close(feed_fd);
+        });
+    }
+    faults.spared_fds = {options.err_fd, feed_fd};
+    faults.made = {};
+    faults.counting = true;
+#endif
     allocations_left = allocations;
     int status = tool.main(static_cast<int>(words.size()), argv.data(), options);
     allocations_left = -1;
+#ifndef _WIN32
+    faults.counting = false;
+    if (from == From::pipe) {
+        // A run that ended early reads no further: the feeder's writes fail.
+        ::dup2(standard_input, 0);
+        ::close(standard_input);
+        feeder.join();
+    }
+#endif
     ::close(options.err_fd);
     Ran ran{status, contents(out_path), contents(err_path)};
     for (const std::string& path : {in_path, out_path, err_path})
@@ -199,5 +343,92 @@ TEST(Tools, OutOfMemoryAtTheEndKeepsAllThatWasConverted)
     EXPECT_TRUE(whole.out.starts_with(last_failed.out));
     EXPECT_GT(last_failed.out.size(), whole.out.size() / 2);
 }
+
+#ifndef _WIN32
+// The names in the folder of `path` that begin as the new file of -o
+// `path` does, .NAME.
+std::vector<std::string> new_files_beside(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    std::string folder = path.substr(0, slash + 1);
+    std::string prefix(".");
+    prefix.append(path, slash + 1).append(".");
+    std::vector<std::string> names;
+    if (DIR* listing = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(listing))
+            if (std::string_view(entry->d_name).starts_with(prefix))
+                names.emplace_back(entry->d_name);
+        ::closedir(listing);
+    }
+    return names;
+}
+
+// Each system call of -o's output that fails, each call of each kind in
+// turn, ends the run with status 1 and its message, leaves the file as it
+// was and no new file beside it.
+TEST(Tools, EveryFailingCallOfTheOutputIsAFailureThatKeepsTheFile)
+{
+    std::string input;
+    for (int i = 0; i < 3000; ++i)
+        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i) + "\",\"0171 "
+            + std::to_string(i) + "\",\"n" + std::to_string(i) + "@example.com\",\"\"\r\n";
+    std::string target = temporary_path("target");
+    for (const Tool& tool : tools()) {
+        std::ofstream(target, std::ios::binary) << "as it was\n";
+        faults.fail_at = 0;
+        Ran whole = run(tool, input, -1, target);
+        ASSERT_EQ(whole.status, 0) << tool.name;
+        std::array<long, 5> made = faults.made;
+        for (Call call : {Call::make, Call::write, Call::fsync, Call::rename, Call::close}) {
+            long calls = made[static_cast<std::size_t>(call)];
+            EXPECT_GT(calls, 0) << tool.name << ", call " << static_cast<int>(call);
+            for (long at = 1; at <= calls; ++at) {
+                std::ofstream(target, std::ios::binary) << "as it was\n";
+                faults.failing = call;
+                faults.fail_at = at;
+                Ran ran = run(tool, input, -1, target);
+                std::string where = std::string(tool.name) + ", call "
+                    + std::to_string(static_cast<int>(call)) + " number " + std::to_string(at);
+                EXPECT_EQ(ran.status, 1) << where;
+                EXPECT_NE(ran.err.find(tool.failed), std::string::npos) << where << ": " << ran.err;
+                EXPECT_EQ(contents(target), "as it was\n") << where;
+                EXPECT_TRUE(new_files_beside(target).empty()) << where;
+            }
+        }
+        faults.fail_at = 0;
+    }
+    (void)std::remove(target.c_str());
+}
+
+// Each write of the copy that a tool keeps of a pipe, which it reads twice,
+// fails in turn: status 1 and its message.
+TEST(Tools, EveryFailingWriteOfAPipesCopyIsAFailure)
+{
+    // The feeder's write to a pipe that a failed run no longer reads.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    std::string input;
+    for (int i = 0; i < 3000; ++i)
+        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i)
+            + "\",\"0171\",\"n@example.com\",\"\"\r\n";
+    for (const Tool& tool : tools()) {
+        if (tool.name != std::string_view("mailroll") && tool.name != std::string_view("vcardroll"))
+            continue;
+        faults.fail_at = 0;
+        Ran whole = run(tool, input, -1, "", From::pipe);
+        ASSERT_EQ(whole.status, 0) << tool.name;
+        long writes = faults.made[static_cast<std::size_t>(Call::write)];
+        EXPECT_GT(writes, 1) << tool.name;
+        for (long at = 1; at <= writes; ++at) {
+            faults.failing = Call::write;
+            faults.fail_at = at;
+            Ran ran = run(tool, input, -1, "", From::pipe);
+            EXPECT_EQ(ran.status, 1) << tool.name << ", write " << at;
+            EXPECT_NE(ran.err.find(tool.failed), std::string::npos)
+                << tool.name << ", write " << at << ": " << ran.err;
+        }
+        faults.fail_at = 0;
+    }
+}
+#endif
 
 } // namespace
