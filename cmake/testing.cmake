@@ -32,9 +32,15 @@ if(NOT Python3_FOUND)
 endif()
 
 # The kernels, by the names in the core's kernel table; the tests of one
-# that this build lacks or this machine can't run are skipped.
+# that this build lacks or this machine can't run are skipped. The test
+# kernels.tested.TOOL has the tool's driver check that no kernel of its
+# build is missing here, so that a table written otherwise can't drop its tests.
 file(STRINGS ${PROJECT_SOURCE_DIR}/core/classify.cc CDF_KERNELS REGEX "^    {\"[a-z0-9]+\", ")
 list(TRANSFORM CDF_KERNELS REPLACE "^    {\"([a-z0-9]+)\".*" "\\1")
+if(NOT "plain" IN_LIST CDF_KERNELS)
+  message(FATAL_ERROR "No kernel names were found in the table of core/classify.cc, whose rows must read "
+                      "    {\"NAME\", ...: the tests of each kernel would be left out.")
+endif()
 
 # How the tests run a program of the build: under the emulator in a cross
 # build. Wine gets a prefix of the build's own, made once by the fixture
@@ -87,6 +93,8 @@ function(cdf_program_tests name page)
   string(JOIN " " runner ${CDF_RUNNER})
   add_test(NAME cli.${name} COMMAND ${run_cases} --wrapper "${runner}" $<TARGET_FILE:${name}> ${cases})
   cdf_runs_programs(cli.${name})
+  add_test(NAME kernels.tested.${name} COMMAND ${CDF_RUNNER} $<TARGET_FILE:${name}_driver> --tested ${CDF_KERNELS})
+  cdf_runs_programs(kernels.tested.${name})
   foreach(kernel IN LISTS CDF_KERNELS)
     foreach(block_size 1 2 3 7 63 64 65 1023 1024 1025 65536)
       set(test cli.${name}.${kernel}.block${block_size})

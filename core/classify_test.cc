@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "input.h"
+#include "kernels.h"
 
 namespace {
 
@@ -35,6 +36,45 @@ TEST(Classify, ThisMachineRunsEveryKernel)
             missing.append(" ").append(kernel.name);
     if (!missing.empty())
         GTEST_SKIP() << "this machine can't run these kernels, whose tests are left out:" << missing;
+}
+
+// Each row of the kernel table runs the kernel that it is named for, not
+// another one's code under its name, and can run it where the machine has
+// its instructions; the best that this machine can run comes first.
+TEST(Classify, EachRowOfTheKernelTableIsTheKernelItNames)
+{
+    struct Own {
+        std::string_view name;
+        void (*classify)(const char*, std::size_t, cdf::BlockIndex&);
+    };
+    const std::vector<Own> own = {
+#ifdef CDF_X86_KERNELS
+        {"avx2", cdf::classify_avx2},
+        {"sse2", cdf::classify_sse2},
+#endif
+#ifdef CDF_NEON_KERNEL
+        {"neon", cdf::classify_neon},
+#endif
+        {"plain", cdf::classify_plain},
+    };
+    std::span<const Kernel> table = cdf::kernels();
+    ASSERT_EQ(table.size(), own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        EXPECT_EQ(table[i].name, own[i].name);
+        EXPECT_EQ(table[i].classify, own[i].classify) << own[i].name;
+        EXPECT_EQ(cdf::kernel_named(own[i].name), &table[i]) << own[i].name;
+    }
+#ifdef CDF_X86_KERNELS
+    __builtin_cpu_init();
+    bool has_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    EXPECT_EQ(cdf::kernel_named("avx2")->can_run(), has_avx2);
+    EXPECT_TRUE(cdf::kernel_named("sse2")->can_run());
+#endif
+    auto runnable
+        = std::find_if(table.begin(), table.end(), [](const Kernel& kernel) { return kernel.can_run(); });
+    ASSERT_NE(runnable, table.end());
+    EXPECT_EQ(&cdf::best_kernel(), &*runnable);
+    EXPECT_EQ(&cdf::plain_kernel(), &table.back());
 }
 
 // What a block index says, in a form that compares whole.

@@ -6,8 +6,11 @@
 // command line. `TOOL_driver --best-kernel` names the kernel this machine
 // runs by default; `TOOL_driver --can-run KERNEL` exits 0 when this build
 // has KERNEL and this machine can run it, else 77 with a message, so that
-// its tests are skipped rather than run with another kernel.
+// its tests are skipped rather than run with another kernel; and
+// `TOOL_driver --tested KERNEL...` fails, naming it, for a kernel of this
+// build that is not among those the tests were made for.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,6 +37,17 @@ int main(int argc, char* argv[])
     if (argc == 2 && argv[1] == std::string_view("--best-kernel")) {
         (void)std::puts(best_name().c_str());
         return 0;
+    }
+    if (argc >= 2 && argv[1] == std::string_view("--tested")) {
+        int untested = 0;
+        for (const cdf::Kernel& kernel : cdf::kernels()) {
+            if (std::find(argv + 2, argv + argc, kernel.name) == argv + argc) {
+                (void)std::fprintf(stderr, "TOOL_driver: no tests run the %.*s kernel\n",
+                    static_cast<int>(kernel.name.size()), kernel.name.data());
+                untested = 1;
+            }
+        }
+        return untested;
     }
     if (argc < 3) {
         (void)std::fputs("usage: TOOL_driver BLOCK_SIZE KERNEL PROGRAM ARGS...\n"
