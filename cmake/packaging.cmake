@@ -5,10 +5,23 @@
 # .deb alone; and `manifest`, the record of an install into a prefix that
 # the uninstall target reads, in no package.
 set(CDF_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-install(FILES LICENSE NEWS.md DESTINATION ${CDF_DOC_DIR} COMPONENT tools)
+# The text files with CR LF line ends on Windows, as its editors read them.
+set(CDF_TEXT_FILES LICENSE NEWS.md README.md)
+if(WIN32)
+  foreach(text IN LISTS CDF_TEXT_FILES)
+    file(READ ${text} lines)
+    string(REPLACE "\n" "\r\n" lines "${lines}")
+    file(WRITE ${PROJECT_BINARY_DIR}/crlf/${text} "${lines}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${text})
+  endforeach()
+  list(TRANSFORM CDF_TEXT_FILES PREPEND ${PROJECT_BINARY_DIR}/crlf/)
+endif()
+list(GET CDF_TEXT_FILES 0 1 CDF_LICENSE_AND_NEWS)
+list(GET CDF_TEXT_FILES 2 CDF_README)
+install(FILES ${CDF_LICENSE_AND_NEWS} DESTINATION ${CDF_DOC_DIR} COMPONENT tools)
 install(DIRECTORY examples DESTINATION ${CDF_DOC_DIR} COMPONENT tools FILE_PERMISSIONS ${CDF_FILE_PERMISSIONS}
         DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
-install(FILES README.md DESTINATION ${CDF_DOC_DIR} COMPONENT readme)
+install(FILES ${CDF_README} DESTINATION ${CDF_DOC_DIR} COMPONENT readme)
 if(NOT WIN32)
   # The licence as a machine-readable copyright file, the changelog and the
   # README compressed, as Debian asks, and the lintian override.
