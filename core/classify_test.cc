@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "described_record.h"
 #include "input.h"
 #include "kernels.h"
 
@@ -179,16 +180,8 @@ std::vector<std::string> records(
     TempFile file(content);
     cdf::Input input(file.path(), block_size, kernel);
     std::vector<std::string> taken;
-    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
-        std::string line = std::to_string(record.number()) + ":" + std::string(record.text());
-        try {
-            for (cdf::FieldNumber n = 1; n <= 60; ++n)
-                line.append("|").append(record.field(n));
-        } catch (const cdf::MissingField& missing) {
-            line.append(" missing ").append(std::to_string(missing.number)).append(" ").append(missing.rest);
-        }
-        taken.push_back(line);
-    });
+    cdf::for_each_record(
+        input, reading, [&](const cdf::Record& record) { taken.push_back(cdf_test::described(record, 60)); });
     return taken;
 }
 
@@ -231,17 +224,8 @@ std::vector<std::string> fields_taken(
     TempFile file(content);
     cdf::Input input(file.path(), block_size, kernel);
     std::vector<std::string> taken;
-    std::vector<std::string_view> found(fields.size());
     cdf::for_each_record(input, cdf::Reading::drop_first, [&](const cdf::Record& record) {
-        std::string line = std::to_string(record.number());
-        try {
-            fields.take(record, std::span(found));
-            for (std::string_view field : found)
-                line.append("|").append(field);
-        } catch (const cdf::MissingField& missing) {
-            line.append(" missing ").append(std::to_string(missing.number)).append(" ").append(missing.rest);
-        }
-        taken.push_back(line);
+        taken.push_back(cdf_test::described(std::to_string(record.number()), record, fields));
     });
     return taken;
 }
@@ -268,7 +252,7 @@ TEST(Classify, FieldsFoundInOneWalkAreThoseOfFieldWithEveryKernelAndBlockSize)
             } catch (const cdf::MissingField& missing) {
                 cdf::FieldNumber first = *std::find_if(
                     numbers.begin(), numbers.end(), [&](cdf::FieldNumber n) { return n >= missing.number; });
-                line.append(" missing ").append(std::to_string(first)).append(" ").append(missing.rest);
+                line += cdf_test::described(cdf::MissingField{first, missing.rest, missing.record});
             }
             want.push_back(line);
         });

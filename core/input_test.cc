@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "described_record.h"
 #include "failure.h"
 
 namespace {
@@ -255,7 +256,7 @@ TEST(Input, FailuresNameTheFile)
 
 namespace {
 
-// Field `n` of a record, as its Fields walk takes it, or "missing N: REST".
+// Field `n` of a record, as its Fields walk takes it, or " missing N REST".
 std::string walked_field(const cdf::Record& record, cdf::FieldNumber n)
 {
     try {
@@ -263,7 +264,7 @@ std::string walked_field(const cdf::Record& record, cdf::FieldNumber n)
         cdf::Fields({n}).take(record, std::span(found));
         return std::string(found[0]);
     } catch (const cdf::MissingField& missing) {
-        return "missing " + std::to_string(missing.number) + ": " + std::string(missing.rest);
+        return cdf_test::described(missing);
     }
 }
 
@@ -273,7 +274,7 @@ std::string rule_field(std::string_view text, cdf::FieldNumber n)
     try {
         return std::string(cdf::cdf_field(text, n));
     } catch (const cdf::MissingField& missing) {
-        return "missing " + std::to_string(missing.number) + ": " + std::string(missing.rest);
+        return cdf_test::described(missing);
     }
 }
 

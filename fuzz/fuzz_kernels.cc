@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "described_record.h"
 #include "input.h"
 #include "memory_file.h"
 
@@ -16,16 +17,8 @@ std::vector<std::string> records(
 {
     cdf::Input input(path, block_size, kernel);
     std::vector<std::string> taken;
-    cdf::for_each_record(input, reading, [&](const cdf::Record& record) {
-        std::string line = std::to_string(record.number()) + ":" + std::string(record.text());
-        try {
-            for (cdf::FieldNumber n = 1; n <= 400; ++n)
-                line.append("|").append(record.field(n));
-        } catch (const cdf::MissingField& missing) {
-            line.append(" missing ").append(missing.rest);
-        }
-        taken.push_back(line);
-    });
+    cdf::for_each_record(input, reading,
+        [&](const cdf::Record& record) { taken.push_back(cdf_test::described(record, 400)); });
     return taken;
 }
 

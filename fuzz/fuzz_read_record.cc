@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "described_record.h"
 #include "input.h"
 #include "memory_file.h"
 
@@ -55,16 +56,8 @@ const std::vector<cdf::Fields>& chosen_fields()
 std::string described(const cdf::Record& record)
 {
     std::string line(record.text());
-    for (const cdf::Fields& fields : chosen_fields()) {
-        std::vector<std::string_view> found(fields.size());
-        try {
-            fields.take(record, std::span(found));
-            for (std::string_view field : found)
-                line.append("|").append(field);
-        } catch (const cdf::MissingField& missing) {
-            line.append(" missing ").append(std::to_string(missing.number)).append(" ").append(missing.rest);
-        }
-    }
+    for (const cdf::Fields& fields : chosen_fields())
+        line = cdf_test::described(line, record, fields);
     return line;
 }
 
