@@ -47,6 +47,8 @@ struct Faults {
     long fail_at = 0; // 1 for the first call of that kind; 0 for none
     // Standard error, and the test's own end of a pipe.
     std::array<int, 2> spared_fds = {2, -1};
+    // Whether fchmod fails as on a file system that keeps no modes (FAT).
+    bool no_modes = false;
 };
 Faults faults;
 
@@ -105,6 +107,16 @@ extern "C" int rename(const char* from, const char* to)
     }
     static auto real = next<int (*)(const char*, const char*)>("rename");
     return real(from, to);
+}
+
+extern "C" int fchmod(int fd, mode_t mode)
+{
+    if (faults.counting && faults.no_modes) {
+        errno = ENOSYS;
+        return -1;
+    }
+    static auto real = next<int (*)(int, mode_t)>("fchmod");
+    return real(fd, mode);
 }
 
 extern "C" int close(int fd)
@@ -397,6 +409,28 @@ TEST(Tools, EveryFailingCallOfTheOutputIsAFailureThatKeepsTheFile)
         }
         faults.fail_at = 0;
     }
+    (void)std::remove(target.c_str());
+}
+
+// On a file system that keeps no modes, -o writes its file all the same,
+// a new one and one that replaces another.
+TEST(Tools, AFileSystemWithoutModesIsNoFailure)
+{
+    std::string input = "D,\"1\",\"Anna\",\"0171\",\"a@example.com\",\"\"\r\n";
+    std::string target = temporary_path("target");
+    faults.no_modes = true;
+    for (const Tool& tool : tools()) {
+        for (bool replaces : {false, true}) {
+            (void)std::remove(target.c_str());
+            if (replaces)
+                std::ofstream(target, std::ios::binary) << "as it was\n";
+            Ran ran = run(tool, input, -1, target);
+            EXPECT_EQ(ran.status, 0) << tool.name << ": " << ran.err;
+            EXPECT_NE(contents(target), "as it was\n") << tool.name;
+            EXPECT_FALSE(contents(target).empty()) << tool.name;
+        }
+    }
+    faults.no_modes = false;
     (void)std::remove(target.c_str());
 }
 
