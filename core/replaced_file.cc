@@ -143,10 +143,6 @@ int descriptor_named(const std::string& name)
     return -1;
 }
 
-} // namespace
-
-namespace {
-
 // EPERM where the new file could not take the name of the file `old` in
 // `folder` at the run's end, so that the run fails before its work: in a
 // sticky folder such as /tmp, another user's file can be renamed over only
