@@ -1,10 +1,12 @@
 // The tools called in-process where no shell can take them: with no command
-// line at all, out of memory at each allocation of a run in turn, and (but
-// on Windows) with each system call of its output failing in turn.
+// line at all, out of memory at each allocation of a run in turn, and with
+// each system call of its output failing in turn, where the C library's
+// calls can be stood in for (a program linked to it at run time:
+// CDF_SYSTEM_CALL_FAULTS).
 
 #include <fcntl.h>
 #include <unistd.h>
-#ifndef _WIN32
+#ifdef CDF_SYSTEM_CALL_FAULTS
 #include <dirent.h>
 #include <dlfcn.h>
 #endif
@@ -33,7 +35,7 @@ namespace {
 // Allocations that succeed before operator new fails; -1 for no limit.
 long allocations_left = -1;
 
-#ifndef _WIN32
+#ifdef CDF_SYSTEM_CALL_FAULTS
 // The system calls of a run's output that fail on purpose: the making of
 // its new file, a write but to standard error, fsync, the rename onto the
 // file replaced, and the closing of a descriptor open for writing. The
@@ -68,7 +70,7 @@ template <class Function> Function next(const char* name)
 
 } // namespace
 
-#ifndef _WIN32
+#ifdef CDF_SYSTEM_CALL_FAULTS
 extern "C" int mkostemp(char* name, int flags)
 {
     if (fails(Call::make)) {
@@ -240,7 +242,7 @@ Ran run(const Tool& tool, const std::string& input, long allocations, const std:
     cdf::RunOptions options;
     options.out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     options.err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-#ifndef _WIN32
+#ifdef CDF_SYSTEM_CALL_FAULTS
     // The input through a pipe on standard input, which a thread fills.
     int standard_input = -1;
     int feed_fd = -1;
@@ -269,7 +271,7 @@ Ran run(const Tool& tool, const std::string& input, long allocations, const std:
     allocations_left = allocations;
     int status = tool.main(static_cast<int>(words.size()), argv.data(), options);
     allocations_left = -1;
-#ifndef _WIN32
+#ifdef CDF_SYSTEM_CALL_FAULTS
     faults.counting = false;
     if (from == From::pipe) {
         // A run that ended early reads no further: the feeder's writes fail.
@@ -356,7 +358,7 @@ TEST(Tools, OutOfMemoryAtTheEndKeepsAllThatWasConverted)
     EXPECT_GT(last_failed.out.size(), whole.out.size() / 2);
 }
 
-#ifndef _WIN32
+#ifdef CDF_SYSTEM_CALL_FAULTS
 // The names in the folder of `path` that begin as the new file of -o
 // `path` does, .NAME.
 std::vector<std::string> new_files_beside(const std::string& path)
