@@ -58,11 +58,13 @@ void catch_signals()
 
 #else
 
-sigset_t ending_signals()
+constexpr std::array ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+
+sigset_t ending_set()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+    for (int signal : ending_signals)
         sigaddset(&set, signal);
     return set;
 }
@@ -83,8 +85,8 @@ void catch_signals()
     struct sigaction action = {};
     action.sa_handler = remove_and_end;
     // One handler at a time: the others wait until it has ended the run.
-    action.sa_mask = ending_signals();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
+    action.sa_mask = ending_set();
+    for (int signal : ending_signals) {
         struct sigaction old = {};
         if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
             ::sigaction(signal, &action, nullptr);
@@ -124,7 +126,7 @@ SignalsHeld::~SignalsHeld() = default;
 
 SignalsHeld::SignalsHeld()
 {
-    sigset_t ending = ending_signals();
+    sigset_t ending = ending_set();
     ::sigprocmask(SIG_BLOCK, &ending, &before_);
 }
 

@@ -62,6 +62,13 @@ bool fails(Call call)
     return call == faults.failing && made == faults.fail_at;
 }
 
+// Whether `fd` is one whose calls never fail: standard error, or the
+// test's own end of a pipe.
+bool spared(int fd)
+{
+    return fd == faults.spared_fds[0] || fd == faults.spared_fds[1];
+}
+
 template <class Function> Function next(const char* name)
 {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -83,7 +90,7 @@ extern "C" int mkostemp(char* name, int flags)
 
 extern "C" ssize_t write(int fd, const void* data, size_t size)
 {
-    if (fd != faults.spared_fds[0] && fd != faults.spared_fds[1] && fails(Call::write)) {
+    if (!spared(fd) && fails(Call::write)) {
         errno = ENOSPC;
         return -1;
     }
@@ -125,8 +132,7 @@ extern "C" int close(int fd)
 {
     static auto real = next<int (*)(int)>("close");
     int flags = ::fcntl(fd, F_GETFL);
-    bool writes = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fd != faults.spared_fds[0]
-        && fd != faults.spared_fds[1];
+    bool writes = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && !spared(fd);
     if (writes && fails(Call::close)) {
         // The descriptor is closed all the same, as the system closes it.
         real(fd);
@@ -287,6 +293,17 @@ Ran run(const Tool& tool, const std::string& input, long allocations, const std:
     return ran;
 }
 
+// An export of `count` records, each with a name, a phone and an e-mail
+// address of its own.
+std::string contacts(int count)
+{
+    std::string input;
+    for (int i = 0; i < count; ++i)
+        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i) + "\",\"0171 "
+            + std::to_string(i) + "\",\"n" + std::to_string(i) + "@example.com\",\"\"\r\n";
+    return input;
+}
+
 TEST(Tools, NoCommandLineAtAllGivesTheUsageText)
 {
     for (const Tool& tool : tools()) {
@@ -304,10 +321,7 @@ TEST(Tools, NoCommandLineAtAllGivesTheUsageText)
 TEST(Tools, OutOfMemoryAnywhereIsAFailureThatKeepsTheOutput)
 {
     // Output of more than one buffer, so that some is written before.
-    std::string input;
-    for (int i = 0; i < 5000; ++i)
-        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i) + "\",\"0171 "
-            + std::to_string(i) + "\",\"n" + std::to_string(i) + "@example.com\",\"\"\r\n";
+    std::string input = contacts(5000);
     for (const Tool& tool : tools()) {
         Ran whole = run(tool, input, -1);
         ASSERT_EQ(whole.status, 0) << tool.name;
@@ -382,10 +396,7 @@ std::vector<std::string> new_files_beside(const std::string& path)
 // was and no new file beside it.
 TEST(Tools, EveryFailingCallOfTheOutputIsAFailureThatKeepsTheFile)
 {
-    std::string input;
-    for (int i = 0; i < 3000; ++i)
-        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i) + "\",\"0171 "
-            + std::to_string(i) + "\",\"n" + std::to_string(i) + "@example.com\",\"\"\r\n";
+    std::string input = contacts(3000);
     std::string target = temporary_path("target");
     for (const Tool& tool : tools()) {
         std::ofstream(target, std::ios::binary) << "as it was\n";
@@ -442,10 +453,7 @@ TEST(Tools, EveryFailingWriteOfAPipesCopyIsAFailure)
 {
     // The feeder's write to a pipe that a failed run no longer reads.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-    std::string input;
-    for (int i = 0; i < 3000; ++i)
-        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i)
-            + "\",\"0171\",\"n@example.com\",\"\"\r\n";
+    std::string input = contacts(3000);
     for (const Tool& tool : tools()) {
         if (tool.name != std::string_view("mailroll") && tool.name != std::string_view("vcardroll"))
             continue;

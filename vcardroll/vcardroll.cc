@@ -142,9 +142,10 @@ public:
     void check(const Contact& contact)
     {
         std::string_view text = contact.text();
-        if (utf8_ruled_out_ || cdf::is_ascii(text) || cdf::is_valid_utf8(text)) {
+        bool ascii = !utf8_ruled_out_ && cdf::is_ascii(text);
+        if (utf8_ruled_out_ || ascii || cdf::is_valid_utf8(text)) {
             if (!utf8_ruled_out_ && settings_.charset != cdf::Charset::utf8 && first_utf8_line_ == 0
-                && !cdf::is_ascii(text))
+                && !ascii)
                 first_utf8_at(contact);
             return;
         }
