@@ -36,7 +36,17 @@ std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 
 // The text without the blanks and tabs at its ends.
-std::string_view trimmed(std::string_view text);
+inline std::string_view trimmed(std::string_view text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
 
 template <class... Values> std::string format(std::string_view pattern, const Values&... values)
 {

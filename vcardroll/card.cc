@@ -249,29 +249,6 @@ std::string property_head(const Chosen& chosen, bool version_4)
     return head.append(":");
 }
 
-// The content line of a property with a value that is not empty, behind
-// its head; for CATEGORIES and ADR, the value is escaped already.
-void write_property(cdf::Output& out, std::string_view head, Kind kind, std::string_view value)
-{
-    switch (kind) {
-    case Kind::adr:
-    case Kind::bday:
-    case Kind::categories:
-        write_line(out, head, value, Value::as_is);
-        break;
-    case Kind::url: {
-        ContentLine line(out);
-        line.put(head);
-        line.put_uri(value);
-        line.end();
-        break;
-    }
-    default:
-        write_line(out, head, value, Value::text);
-        break;
-    }
-}
-
 // The value of an ADR of its fields into `value`, or "" when all its
 // components are empty: one field alone is the whole address, in the
 // street component; else they are the street, locality, region, postal code
@@ -333,15 +310,18 @@ cdf::Failure input_changed(const Settings& settings)
     return {cdf::format("vcardroll: %s: changed while it was read\n", settings.input)};
 }
 
-CardWriter::CardWriter(const Settings& settings) : settings_(settings), content_(settings)
+CardWriter::CardWriter(const Settings& settings) : settings_(settings), name_(settings)
 {
     for (const Chosen& chosen : settings.chosen)
         heads_.push_back(property_head(chosen, settings.version_4));
+    auto categories = std::find_if(settings.chosen.begin(), settings.chosen.end(),
+        [](const Chosen& chosen) { return chosen.kind == Kind::categories; });
+    first_categories_ = static_cast<std::size_t>(categories - settings.chosen.begin());
 }
 
-CardContent::CardContent(const Settings& settings) : text(settings), settings_(settings)
+CardName::CardName(const Settings& settings)
+    : text(settings), settings_(settings), has_name_parts_(settings.has_name_parts())
 {
-    // The fields in the order that a missing one is found.
     fields_.push_back(settings.name);
     fields_.insert(fields_.end(), settings.name_parts.begin(), settings.name_parts.end());
     for (const Chosen& chosen : settings.chosen)
@@ -349,19 +329,23 @@ CardContent::CardContent(const Settings& settings) : text(settings), settings_(s
             fields_.insert(fields_.end(), chosen.fields.begin(), chosen.fields.end());
     fields_.push_back(settings.uid);
     std::erase(fields_, 0);
+    for (FieldNumber n : fields_)
+        highest_field_ = std::max(highest_field_, n);
 }
 
-bool CardContent::gets_card(const Contact& contact)
+bool CardName::gets_card(const Contact& contact)
 {
     text.read(contact);
-    for (FieldNumber n : fields_)
-        text.raw(n);
+    // Most data lines have every field; else the first missing one is told.
+    if (!text.has(highest_field_))
+        for (FieldNumber n : fields_)
+            text.raw(n);
     name_ = text.field(settings_.name);
     // N's parts make the name where there is none; else they wait for the
     // card, so that a contact whose card is only to be told is read no
     // further.
     parts_read_ = false;
-    if (settings_.has_name_parts() && !has_visible_character(name_)) {
+    if (has_name_parts_ && !has_visible_character(name_)) {
         read_parts();
         made_full_name_ = full_name(parts);
         name_ = made_full_name_;
@@ -393,7 +377,7 @@ bool CardContent::gets_card(const Contact& contact)
     return !formatted_name.empty();
 }
 
-std::string_view CardContent::uid_source()
+std::string_view CardName::uid_source()
 {
     std::string_view id = settings_.uid != 0 ? text.field(settings_.uid) : std::string_view{};
     std::string_view source = has_visible_character(id) ? id : formatted_name;
@@ -405,7 +389,7 @@ std::string_view CardContent::uid_source()
     return uid_source_;
 }
 
-void CardContent::read_parts()
+void CardName::read_parts()
 {
     auto field = [&](NamePart part) { return text.field(settings_.name_parts[part]); };
     parts = {field(NamePart::family), field(NamePart::given), field(NamePart::additional),
@@ -413,77 +397,36 @@ void CardContent::read_parts()
     parts_read_ = true;
 }
 
-bool CardContent::read(const Contact& contact)
+void CardName::read_structured_name()
 {
-    bool card = gets_card(contact);
-    if (settings_.has_name_parts() && !parts_read_)
+    if (has_name_parts_ && !parts_read_)
         read_parts();
     formatted_name_plain = is_plain_text(formatted_name);
     // N's parts split from a name that a person can read, which FN then
     // is, are pieces of it: plain text where it is.
     bool parts_of_plain_name = false;
-    if (!settings_.has_name_parts()) {
+    if (!has_name_parts_) {
         bool visible = has_visible_character(name_);
         split_name(visible ? name_ : "", parts, spaced_name_);
         parts_of_plain_name = !visible || formatted_name_plain;
     }
     parts_plain = parts_of_plain_name
         || std::ranges::all_of(parts.in_order(), [](std::string_view part) { return is_plain_text(part); });
-    // Each property's values: the addresses of an e-mail field, else one.
-    // Those of the last field are taken as the card is written.
-    const std::vector<Chosen>& all_chosen = settings_.chosen;
-    values.resize(all_chosen.size());
-    addresses.resize(all_chosen.size());
-    categories.clear();
-    category_list.clear();
-    birthday_left_out = {};
-    birthdays_left_out = 0;
-    for (std::size_t i = 0; i < all_chosen.size(); ++i) {
-        const Chosen& chosen = all_chosen[i];
-        std::vector<std::string_view>& these = values[i];
-        these.clear();
-        if (chosen.takes_last_field())
-            continue;
-        if (chosen.kind == Kind::adr) {
-            make_address(addresses[i], chosen, text);
-            these.push_back(addresses[i]);
-        } else if (chosen.kind == Kind::email) {
-            append_email_addresses(these, text.field(chosen.fields.front()));
-        } else if (chosen.kind == Kind::categories) {
-            append_categories(category_list, text.field(chosen.fields.front()));
-        } else if (chosen.kind == Kind::bday) {
-            std::string_view given = text.field(chosen.fields.front());
-            std::string_view date = birthday(given, settings_.version_4, addresses[i]);
-            if (!given.empty() && date.empty() && birthday_left_out.empty())
-                birthday_left_out = given;
-            these.push_back(date);
-            if (!given.empty() && date.empty())
-                ++birthdays_left_out;
-        } else {
-            these.push_back(text.field(chosen.fields.front()));
-        }
-    }
-    for (std::string_view category : category_list)
-        append_escaped(categories.append(categories.empty() ? "" : ","), category);
-    return card;
 }
 
 bool CardWriter::read(const Contact& contact)
 {
-    if (!content_.read(contact)) {
+    if (!name_.gets_card(contact)) {
         ++contacts_passed_over_;
         return false;
     }
-    birthdays_passed_over_ += content_.birthdays_left_out;
-    if (first_birthday_passed_over_.empty() && content_.birthdays_left_out > 0)
-        first_birthday_passed_over_
-            = cdf::format("%s:%i: \"%s\"", settings_.input, contact.first_line, content_.birthday_left_out);
+    name_.read_structured_name();
+    first_line_ = contact.first_line;
     return true;
 }
 
 void CardWriter::write(cdf::Output& out, std::string_view uuid)
 {
-    const std::vector<Chosen>& all_chosen = settings_.chosen;
     ++cards_written_;
     // The lines of a known size, none longer than a content line may be,
     // are written whole.
@@ -494,42 +437,94 @@ void CardWriter::write(cdf::Output& out, std::string_view uuid)
         line.text(settings_.version_4 ? "VERSION:4.0" : "VERSION:3.0");
         line.end();
         // A card named by its organisation is an organisation's.
-        if (settings_.version_4 && content_.named_by_organisation) {
+        if (settings_.version_4 && name_.named_by_organisation) {
             line.text("KIND:org");
             line.end();
         }
     }
-    write_line(
-        out, "FN:", content_.formatted_name, content_.formatted_name_plain ? Value::as_is : Value::text);
-    write_structured_name(out, content_.parts, content_.parts_plain);
+    write_line(out, "FN:", name_.formatted_name, name_.formatted_name_plain ? Value::as_is : Value::text);
+    write_structured_name(out, name_.parts, name_.parts_plain);
     {
         cdf::Line line(out, 13 + uuid.size() + 2);
         line.text("UID:urn:uuid:");
         line.text(uuid);
         line.end();
     }
-    bool categories_written = false;
-    for (std::size_t i = 0; i < all_chosen.size(); ++i) {
-        const Chosen& chosen = all_chosen[i];
-        if (chosen.kind == Kind::categories) {
-            if (!categories_written && !content_.categories.empty())
-                write_property(out, heads_[i], chosen.kind, content_.categories);
-            categories_written = true;
-            continue;
-        }
-        if (chosen.takes_last_field() && chosen.kind == Kind::adr) {
-            make_address(content_.addresses[i], chosen, content_.text);
-            content_.values[i].push_back(content_.addresses[i]);
-        } else if (chosen.takes_last_field()) {
-            content_.values[i].push_back(content_.text.field(last_field));
-        }
-        for (std::string_view value : content_.values[i])
-            if (!value.empty())
-                write_property(out, heads_[i], chosen.kind, value);
-    }
+    for (std::size_t i = 0; i < settings_.chosen.size(); ++i)
+        write_chosen(out, i);
     cdf::Line line(out, 11);
     line.text("END:VCARD");
     line.end();
+}
+
+void CardWriter::write_chosen(cdf::Output& out, std::size_t i)
+{
+    const Chosen& chosen = settings_.chosen[i];
+    std::string_view head = heads_[i];
+    ContactText& text = name_.text;
+    switch (chosen.kind) {
+    case Kind::adr:
+        make_address(value_, chosen, text);
+        if (!value_.empty())
+            write_line(out, head, value_, Value::as_is);
+        return;
+    case Kind::email:
+        values_.clear();
+        append_email_addresses(values_, text.field(chosen.fields.front()));
+        for (std::string_view address : values_)
+            if (!address.empty())
+                write_line(out, head, address, Value::text);
+        return;
+    case Kind::categories:
+        if (i == first_categories_)
+            write_categories(out, head);
+        return;
+    case Kind::bday: {
+        std::string_view given = text.field(chosen.fields.front());
+        std::string_view date = birthday(given, settings_.version_4, value_);
+        if (!date.empty()) {
+            write_line(out, head, date, Value::as_is);
+        } else if (!given.empty()) {
+            if (birthdays_passed_over_++ == 0)
+                first_birthday_passed_over_
+                    = cdf::format("%s:%i: \"%s\"", settings_.input, first_line_, given);
+        }
+        return;
+    }
+    case Kind::url:
+        if (std::string_view url = text.field(chosen.fields.front()); !url.empty()) {
+            ContentLine line(out);
+            line.put(head);
+            line.put_uri(url);
+            line.end();
+        }
+        return;
+    default:
+        if (std::string_view value = text.field(chosen.fields.front()); !value.empty())
+            write_line(out, head, value, Value::text);
+        return;
+    }
+}
+
+// CATEGORIES, one for all the fields of --categories: their categories in
+// turn, without repeats, each escaped.
+void CardWriter::write_categories(cdf::Output& out, std::string_view head)
+{
+    values_.clear();
+    for (const Chosen& chosen : settings_.chosen)
+        if (chosen.kind == Kind::categories)
+            append_categories(values_, name_.text.field(chosen.fields.front()));
+    if (values_.empty())
+        return;
+    // One category, as most contacts have, is escaped as it is written.
+    if (values_.size() == 1) {
+        write_line(out, head, values_.front(), Value::text);
+        return;
+    }
+    value_.clear();
+    for (std::string_view category : values_)
+        append_escaped(value_.append(value_.empty() ? "" : ","), category);
+    write_line(out, head, value_, Value::as_is);
 }
 
 } // namespace vcardroll

@@ -32,6 +32,8 @@ public:
             fail_for_missing(n);
         return raw_fields_[static_cast<std::size_t>(n - 1)];
     }
+    // Whether the data line has field `n`, which raw() takes.
+    bool has(cdf::FieldNumber n) const { return n <= takeable(); }
     // Field `n` in UTF-8: last_field for the last field through the
     // continuation lines, which the contact must hold; 0 for none.
     std::string_view field(cdf::FieldNumber n)
@@ -70,20 +72,21 @@ private:
     bool note_taken_ = false;
 };
 
-// What a contact's card is made of, but the last field, from its data
-// line alone. What it holds is kept from one contact to the next, so that
-// its buffers need not be made again.
-class CardContent {
+// What a contact's card is named by, FN and N, from its data line alone,
+// and the fields it is read from. What it holds is kept from one contact
+// to the next, so that its buffers need not be made again.
+class CardName {
 public:
-    explicit CardContent(const Settings& settings);
+    explicit CardName(const Settings& settings);
 
-    // Works out the card of `contact`; false for a contact passed over,
-    // which has nothing to make an FN of. Throws Failure for a field that
-    // the data line lacks, the first in the order of the options.
-    bool read(const Contact& contact);
-    // Works out as much as tells whether `contact` gets a card, as read()
-    // tells it: its FN.
+    // Works out as much as tells whether `contact` gets a card: its FN;
+    // false for a contact passed over, which has nothing to make one of.
+    // Throws Failure for a field that the data line lacks, the first in the
+    // order of the options.
     bool gets_card(const Contact& contact);
+    // After gets_card() gave true: works out N, and whether FN and N are
+    // plain text.
+    void read_structured_name();
     // After gets_card() gave true: the text that the card's UID is made of,
     // the --uid field's, else FN's, as the card holds it (UTF-8, without
     // the control characters that are left out).
@@ -98,25 +101,19 @@ public:
     bool named_by_organisation = false;
     // Whether every one of N's parts is plain text.
     bool parts_plain = false;
-    // The birthdays left out because they are no date, and the first.
-    std::int64_t birthdays_left_out = 0;
-    std::string_view birthday_left_out;
-    // For each property chosen: its values, and the value of an address;
-    // none yet for those of the last field.
-    std::vector<std::vector<std::string_view>> values;
-    std::vector<std::string> addresses;
-    // The value of CATEGORIES, escaped, and its categories.
-    std::string categories;
-    std::vector<std::string_view> category_list;
 
 private:
     // N's parts from their fields.
     void read_parts();
 
     const Settings& settings_;
+    // Whether N's parts come from fields of their own.
+    bool has_name_parts_;
     bool parts_read_ = false;
-    // The fields that the settings name, but the last.
+    // The fields that the settings name, but the last, in the order that a
+    // missing one is told, and the highest of them.
     std::vector<cdf::FieldNumber> fields_;
+    cdf::FieldNumber highest_field_ = 0;
     std::string_view name_;
     std::string made_full_name_;
     // A name's copy with its ideographic spaces made blanks, for N.
@@ -125,12 +122,14 @@ private:
     std::string uid_source_;
 };
 
-// Writes the cards of a run, one a contact, and counts what it passes over.
+// Writes the cards of a run, one a contact, each property as its field is
+// taken, and counts what it passes over.
 class CardWriter {
 public:
     explicit CardWriter(const Settings& settings);
 
-    // Works out the card of `contact`; false for a contact passed over.
+    // Works out the name of `contact`'s card; false for a contact passed
+    // over.
     bool read(const Contact& contact);
     // Writes the card read, whose UID is urn:uuid: and `uuid`.
     void write(cdf::Output& out, std::string_view uuid);
@@ -143,6 +142,10 @@ public:
     const std::string& first_birthday_passed_over() const { return first_birthday_passed_over_; }
 
 private:
+    // Writes the content lines of settings.chosen[i], none for an empty value.
+    void write_chosen(cdf::Output& out, std::size_t i);
+    void write_categories(cdf::Output& out, std::string_view head);
+
     const Settings& settings_;
     std::size_t cards_written_ = 0;
     std::int64_t contacts_passed_over_ = 0;
@@ -150,7 +153,14 @@ private:
     std::string first_birthday_passed_over_;
     // For each property chosen, what its content lines begin with.
     std::vector<std::string> heads_;
-    CardContent content_;
+    // The first property chosen of CATEGORIES, which writes those of all;
+    // settings.chosen.size() for none.
+    std::size_t first_categories_;
+    CardName name_;
+    std::int64_t first_line_ = 0;
+    // Room for a property's values, kept from one to the next.
+    std::vector<std::string_view> values_;
+    std::string value_;
 };
 
 // The failure of an input that no longer reads as the first reading read it.

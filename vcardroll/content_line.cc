@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vcardroll {
 
@@ -106,7 +111,7 @@ void append_unescaped(std::string& out, std::string_view text)
     transcribe(text, false, [&](std::string_view run) { out.append(run); });
 }
 
-bool has_visible_character(std::string_view text)
+bool has_visible_character_slowly(std::string_view text)
 {
     // The blanks of Unicode beyond ASCII's, in UTF-8.
     static constexpr std::string_view wide_blanks[]
@@ -194,6 +199,53 @@ void ContentLine::write_held(std::size_t size)
     line.end();
 }
 
+#ifdef __SSE2__
+namespace {
+
+// Whether a byte of `bytes` is special, as the table above says: a control
+// character but the tab (line feed among them), 0x7F, backslash, comma,
+// semicolon or 0xC2.
+bool any_special(__m128i bytes)
+{
+    auto same = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    __m128i control
+        = _mm_andnot_si128(same('\t'), _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+    __m128i marks = _mm_or_si128(_mm_or_si128(same('\\'), same(',')), _mm_or_si128(same(';'), same('\xC2')));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, same('\x7F')), marks)) != 0;
+}
+
+// The first and the last `size` bytes of `text`, 4 or 8, in a vector, the
+// rest of it plain bytes.
+__m128i two_words(std::string_view text, std::size_t size)
+{
+    std::uint64_t first = 0x6161616161616161;
+    std::uint64_t last = first;
+    std::memcpy(&first, text.data(), size);
+    std::memcpy(&last, text.data() + text.size() - size, size);
+    return _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+}
+
+} // namespace
+
+bool is_plain_text(std::string_view text)
+{
+    // Sixteen bytes a turn, the last sixteen overlapping the turn before;
+    // a shorter text in two overlapping words.
+    std::size_t size = text.size();
+    if (size >= 16) {
+        auto load = [&](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        };
+        for (std::size_t at = 0; at + 16 < size; at += 16)
+            if (any_special(load(at)))
+                return false;
+        return !any_special(load(size - 16));
+    }
+    if (size >= 4)
+        return !any_special(two_words(text, size >= 8 ? 8 : 4));
+    return plain_run(text) == size;
+}
+#else
 bool is_plain_text(std::string_view text)
 {
     // Four bytes a turn, the last four overlapping the turn before.
@@ -204,6 +256,7 @@ bool is_plain_text(std::string_view text)
             return false;
     return four_plain(text, text.size() - 4);
 }
+#endif
 
 void write_line(cdf::Output& out, std::string_view head, std::string_view value, Value kind)
 {

@@ -21,7 +21,14 @@ void append_unescaped(std::string& out, std::string_view text);
 
 // Whether UTF-8 text holds a character that a person can see: one that is
 // neither a control character nor a blank.
-bool has_visible_character(std::string_view text);
+bool has_visible_character_slowly(std::string_view text);
+inline bool has_visible_character(std::string_view text)
+{
+    // Most text starts with a letter.
+    if (auto byte = static_cast<unsigned char>(text.empty() ? '\0' : text.front()); byte > ' ' && byte < 0x7F)
+        return true;
+    return has_visible_character_slowly(text);
+}
 
 // The most octets a content line holds before it is folded.
 inline constexpr std::size_t content_line_octets = 75;

@@ -13,16 +13,21 @@ namespace {
 // words overlap.
 TEST(WordAtATime, FindsTheOneByteThatNeedsWorkAnywhere)
 {
-    for (std::size_t size = 1; size <= 20; ++size) {
+    for (std::size_t size = 1; size <= 40; ++size) {
         std::string plain(size, 'a');
         EXPECT_TRUE(is_plain_text(plain)) << size;
         std::string room;
         EXPECT_EQ(cdf::in_utf8(plain, cdf::Charset::cp1252, room), plain) << size;
         for (std::size_t at = 0; at < size; ++at) {
-            for (char special : {',', ';', '\\', '\n', '\x01', '\x7F', '\xC2'}) {
+            for (char special : {',', ';', '\\', '\n', '\0', '\x01', '\x1F', '\x7F', '\xC2'}) {
                 std::string text = plain;
                 text[at] = special;
                 EXPECT_FALSE(is_plain_text(text)) << size << " " << at << " " << int{special};
+            }
+            for (char kept : {'\t', ' ', '\x80', '\xC1', '\xC3', '\xFF'}) {
+                std::string text = plain;
+                text[at] = kept;
+                EXPECT_TRUE(is_plain_text(text)) << size << " " << at << " " << int{kept};
             }
             std::string text = plain;
             text[at] = '\xE9';

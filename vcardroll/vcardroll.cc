@@ -208,7 +208,7 @@ struct FirstReading {
 FirstReading check_and_make_uids(cdf::Input& input, const Settings& settings, RunUids& uids)
 {
     ContactReader reader(input);
-    CardContent content(settings);
+    CardName name(settings);
     CharsetCheck charset(settings);
     FirstReading found;
     Contact contact;
@@ -224,8 +224,8 @@ FirstReading check_and_make_uids(cdf::Input& input, const Settings& settings, Ru
         refuse_cr_line_ends();
         charset.check(contact);
         ++found.contacts;
-        if (content.gets_card(contact))
-            uids.add(content.uid_source());
+        if (name.gets_card(contact))
+            uids.add(name.uid_source());
     }
     refuse_cr_line_ends();
     if (found.contacts == 0)
