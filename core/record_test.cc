@@ -119,6 +119,30 @@ TEST(Record, FieldsInAnyOrderAreThoseOfAFreshRecord)
     }
 }
 
+TEST(Record, SplitFieldsFindsTheFieldsThatARecordTakes)
+{
+    // Texts of quotes, commas and a letter, of every length around the
+    // 16-byte steps of a split, with runs of overlapping separators.
+    std::uint32_t state = 12345;
+    for (std::size_t size = 0; size <= 70; ++size) {
+        for (int round = 0; round < 40; ++round) {
+            std::string text;
+            for (std::size_t i = 0; i < size; ++i) {
+                state = state * 1103515245 + 12345;
+                text += "\",\"a"[(state >> 16) % 4];
+            }
+            std::vector<std::string_view> fields;
+            cdf::split_fields(text, fields);
+            std::vector<std::uint64_t> separator_starts;
+            cdf::Record record = cdf::record_of_text(text, separator_starts, 1);
+            for (std::size_t n = 1; n < fields.size(); ++n)
+                EXPECT_EQ(record.field(static_cast<cdf::FieldNumber>(n)), fields[n - 1]) << text;
+            auto last = static_cast<cdf::FieldNumber>(fields.size());
+            EXPECT_EQ(field_from(text, 0, last), "missing " + std::string(fields.back())) << text;
+        }
+    }
+}
+
 // The fields that Fields::take() takes from `text`, or the number it throws for.
 std::string fields_of(std::string_view text, const std::array<cdf::FieldNumber, 3>& numbers)
 {

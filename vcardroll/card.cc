@@ -26,7 +26,11 @@ void ContactText::read(const Contact& contact)
     // taken before stay where they are.
     utf8_.clear();
     utf8_.reserve(3 * contact.data_line().size());
-    utf8_fields_.assign(raw_fields_.size(), std::nullopt);
+    ++reading_;
+    if (taken_by_.size() < raw_fields_.size()) {
+        taken_by_.resize(raw_fields_.size());
+        utf8_fields_.resize(raw_fields_.size());
+    }
     note_taken_ = false;
 }
 

@@ -47,10 +47,12 @@ public:
         // The input was checked to be UTF-8 where it says it is.
         if (settings_.charset == cdf::Charset::utf8)
             return text;
-        std::optional<std::string_view>& utf8 = utf8_fields_[static_cast<std::size_t>(n - 1)];
-        if (!utf8)
-            utf8 = cdf::in_utf8(text, settings_.charset, utf8_);
-        return *utf8;
+        auto i = static_cast<std::size_t>(n - 1);
+        if (taken_by_[i] != reading_) {
+            utf8_fields_[i] = cdf::in_utf8(text, settings_.charset, utf8_);
+            taken_by_[i] = reading_;
+        }
+        return utf8_fields_[i];
     }
     // The last field's part on the data line, as the export has it.
     std::string_view last_on_data_line() const { return raw_fields_.back(); }
@@ -65,9 +67,13 @@ private:
     const Contact* contact_ = nullptr;
     std::vector<std::string_view> raw_fields_;
     // The fields taken so far in UTF-8, each once, where the export is in
-    // another character set: texts in utf8_, which has room for all.
+    // another character set: texts in utf8_, which has room for all. Field
+    // n's is utf8_fields_[n - 1] where taken_by_[n - 1] is the number of
+    // this reading, which read() counts.
     std::string utf8_;
-    std::vector<std::optional<std::string_view>> utf8_fields_;
+    std::vector<std::string_view> utf8_fields_;
+    std::vector<std::uint64_t> taken_by_;
+    std::uint64_t reading_ = 0;
     std::string note_;
     bool note_taken_ = false;
 };

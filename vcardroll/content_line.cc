@@ -214,15 +214,18 @@ bool any_special(__m128i bytes)
     return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, same('\x7F')), marks)) != 0;
 }
 
-// The first and the last `size` bytes of `text`, 4 or 8, in a vector, the
-// rest of it plain bytes.
-__m128i two_words(std::string_view text, std::size_t size)
+// The first and the last `Word` of `text`, in a vector whose other bytes
+// are plain.
+template <class Word> __m128i first_and_last(std::string_view text)
 {
-    std::uint64_t first = 0x6161616161616161;
-    std::uint64_t last = first;
-    std::memcpy(&first, text.data(), size);
-    std::memcpy(&last, text.data() + text.size() - size, size);
-    return _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+    Word first;
+    Word last;
+    std::memcpy(&first, text.data(), sizeof first);
+    std::memcpy(&last, text.data() + text.size() - sizeof last, sizeof last);
+    constexpr std::uint64_t plain = 0x6161616161616161;
+    std::uint64_t low = (plain & ~std::uint64_t{Word(~Word{0})}) | first;
+    std::uint64_t high = (plain & ~std::uint64_t{Word(~Word{0})}) | last;
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
 }
 
 } // namespace
@@ -241,8 +244,10 @@ bool is_plain_text(std::string_view text)
                 return false;
         return !any_special(load(size - 16));
     }
+    if (size >= 8)
+        return !any_special(first_and_last<std::uint64_t>(text));
     if (size >= 4)
-        return !any_special(two_words(text, size >= 8 ? 8 : 4));
+        return !any_special(first_and_last<std::uint32_t>(text));
     return plain_run(text) == size;
 }
 #else
