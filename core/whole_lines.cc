@@ -80,9 +80,10 @@ bool WholeLines::next(std::string_view& line)
 std::string_view WholeLines::drop_crs(char* begin, std::size_t size)
 {
     char* cr = static_cast<char*>(std::memchr(begin, '\r', size));
-    if (cr == nullptr)
-        return {begin, size};
     char* end = begin + size;
+    // Most lines hold none, or the one of a CR LF line end.
+    if (cr == nullptr || cr + 1 == end)
+        return {begin, static_cast<std::size_t>((cr == nullptr ? end : cr) - begin)};
     char* kept = cr;
     for (const char* at = cr; at < end; ++at) {
         if (*at != '\r') {
