@@ -19,19 +19,17 @@ namespace vcardroll {
 
 void ContactText::read(const Contact& contact)
 {
-    contact_ = &contact;
-    contact.split_fields(raw_fields_);
-    // Room for every field in UTF-8, which takes at most three bytes for
-    // a byte of a single-byte character set, so that the texts of fields
-    // taken before stay where they are.
-    utf8_.clear();
-    utf8_.reserve(3 * contact.data_line().size());
-    ++reading_;
-    if (taken_by_.size() < raw_fields_.size()) {
-        taken_by_.resize(raw_fields_.size());
-        utf8_fields_.resize(raw_fields_.size());
+    first_line_ = contact.first_line;
+    text_ = contact.text();
+    data_line_size_ = contact.data_line().size();
+    // The input was checked to be UTF-8 where it says it is.
+    if (settings_.charset != cdf::Charset::utf8 && !cdf::is_ascii(text_)) {
+        utf8_.clear();
+        cdf::append_utf8(utf8_, text_, settings_.charset);
+        text_ = utf8_;
+        data_line_size_ = text_.find('\n');
     }
-    note_taken_ = false;
+    cdf::split_fields(text_.substr(0, data_line_size_).substr(cdf::data_line_start.size()), fields_);
 }
 
 void ContactText::fail_for_missing(FieldNumber n) const
@@ -39,25 +37,15 @@ void ContactText::fail_for_missing(FieldNumber n) const
     std::int64_t takeable = this->takeable();
     throw cdf::Failure{cdf::format("vcardroll: %s:%i: no field %i: the data line has %i that can be "
                                    "taken (vcardroll --fields %s)%s\n",
-        settings_.input, contact_->first_line, n, takeable, settings_.input,
+        settings_.input, first_line_, n, takeable, settings_.input,
         n == takeable + 1 ? "; its last field, with the lines behind it, is --note last" : "")};
 }
 
-std::string_view ContactText::note_field()
+std::string_view ContactText::note() const
 {
-    std::string_view note = contact_->note(raw_fields_.back());
+    std::string_view note = note_of(fields_.back(), text_.substr(data_line_size_ + 1));
     // A note of blanks and tabs alone is empty.
-    if (cdf::trimmed(note).empty())
-        return {};
-    // The input was checked to be UTF-8 where it says it is.
-    if (settings_.charset == cdf::Charset::utf8)
-        return note;
-    if (!note_taken_) {
-        note_.clear();
-        cdf::append_utf8(note_, note, settings_.charset);
-        note_taken_ = true;
-    }
-    return note_;
+    return cdf::trimmed(note).empty() ? std::string_view{} : note;
 }
 
 namespace {
@@ -343,7 +331,7 @@ bool CardName::gets_card(const Contact& contact)
     // Most data lines have every field; else the first missing one is told.
     if (!text.has(highest_field_))
         for (FieldNumber n : fields_)
-            text.raw(n);
+            text.field(n);
     name_ = text.field(settings_.name);
     // N's parts make the name where there is none; else they wait for the
     // card, so that a contact whose card is only to be told is read no

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,65 +16,47 @@
 
 namespace vcardroll {
 
-// One contact's fields by number: as the export has them, and in UTF-8.
-// The texts it gives stay valid until the next read().
+// One contact in UTF-8, and its fields by number. A contact in a
+// single-byte character set is converted whole, once: its separators, line
+// feeds and quotes are ASCII, which the conversion keeps, so its fields are
+// the fields converted. The texts it gives stay valid until the next read().
 class ContactText {
 public:
     explicit ContactText(const Settings& settings) : settings_(settings) { }
 
     void read(const Contact& contact);
-    // Field `n` as it stands in the export; throws Failure for one that the
-    // data line doesn't have.
-    std::string_view raw(cdf::FieldNumber n) const
-    {
-        if (n > takeable())
-            fail_for_missing(n);
-        return raw_fields_[static_cast<std::size_t>(n - 1)];
-    }
-    // Whether the data line has field `n`, which raw() takes.
+    // Whether the data line has field `n`, which field() takes.
     bool has(cdf::FieldNumber n) const { return n <= takeable(); }
-    // Field `n` in UTF-8: last_field for the last field through the
-    // continuation lines, which the contact must hold; 0 for none.
-    std::string_view field(cdf::FieldNumber n)
+    // Field `n`: last_field for the last field through the continuation
+    // lines, 0 for none; throws Failure for one that the data line doesn't
+    // have.
+    std::string_view field(cdf::FieldNumber n) const
     {
         if (n <= 0)
-            return n == 0 ? std::string_view{} : note_field();
-        std::string_view text = raw(n);
+            return n == 0 ? std::string_view{} : note();
+        if (!has(n))
+            fail_for_missing(n);
+        std::string_view text = fields_[static_cast<std::size_t>(n - 1)];
         // A field of blanks and tabs alone is empty; most begin with neither.
         if (!text.empty() && (text.front() == ' ' || text.front() == '\t') && cdf::trimmed(text).empty())
             return text.substr(0, 0);
-        // The input was checked to be UTF-8 where it says it is.
-        if (settings_.charset == cdf::Charset::utf8)
-            return text;
-        auto i = static_cast<std::size_t>(n - 1);
-        if (taken_by_[i] != reading_) {
-            utf8_fields_[i] = cdf::in_utf8(text, settings_.charset, utf8_);
-            taken_by_[i] = reading_;
-        }
-        return utf8_fields_[i];
+        return text;
     }
-    // The last field's part on the data line, as the export has it.
-    std::string_view last_on_data_line() const { return raw_fields_.back(); }
 
 private:
     // How many fields can be taken by number: all but the last.
-    std::int64_t takeable() const { return static_cast<std::int64_t>(raw_fields_.size()) - 1; }
+    std::int64_t takeable() const { return static_cast<std::int64_t>(fields_.size()) - 1; }
     [[noreturn]] void fail_for_missing(cdf::FieldNumber n) const;
-    std::string_view note_field();
+    std::string_view note() const;
 
     const Settings& settings_;
-    const Contact* contact_ = nullptr;
-    std::vector<std::string_view> raw_fields_;
-    // The fields taken so far in UTF-8, each once, where the export is in
-    // another character set: texts in utf8_, which has room for all. Field
-    // n's is utf8_fields_[n - 1] where taken_by_[n - 1] is the number of
-    // this reading, which read() counts.
+    std::int64_t first_line_ = 0;
+    // The contact's lines in UTF-8, its own or those in utf8_, and the size
+    // of its data line there.
+    std::string_view text_;
+    std::size_t data_line_size_ = 0;
     std::string utf8_;
-    std::vector<std::string_view> utf8_fields_;
-    std::vector<std::uint64_t> taken_by_;
-    std::uint64_t reading_ = 0;
-    std::string note_;
-    bool note_taken_ = false;
+    std::vector<std::string_view> fields_;
 };
 
 // What a contact's card is named by, FN and N, from its data line alone,

@@ -8,19 +8,13 @@
 
 namespace vcardroll {
 
-void Contact::split_fields(std::vector<std::string_view>& fields) const
-{
-    cdf::split_fields(data_line().substr(cdf::data_line_start.size()), fields);
-}
-
 std::int64_t Contact::line_of(std::size_t offset) const
 {
     return first_line + std::count(text_.data(), text_.data() + offset, '\n');
 }
 
-std::string_view Contact::note(std::string_view on_data_line) const
+std::string_view note_of(std::string_view on_data_line, std::string_view lines)
 {
-    std::string_view lines = text().substr(data_line_size_ + 1);
     // The ends of the last line that ends with a quote and of the last
     // that isn't blank, the continuation lines read from the last on.
     const char* quoted = nullptr;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "bytes.h"
 #include "input.h"
@@ -27,18 +26,6 @@ public:
     // The number of the line that holds the byte at `offset` of text().
     std::int64_t line_of(std::size_t offset) const;
 
-    // The data line's fields into `fields`, counted from its fourth
-    // character as cdf::split_fields() counts them: field n is
-    // fields[n - 1]; the last, which no separator follows, can be taken
-    // whole only as note().
-    void split_fields(std::vector<std::string_view>& fields) const;
-    // The note of --note last, from `on_data_line`, the last field's part
-    // on the data line, through the continuation lines, their line feeds
-    // kept: up to the last line that ends with a quote, without that quote;
-    // where no line does, up to the last line that isn't blank (blanks and
-    // tabs alone). The lines behind it are no part of it.
-    std::string_view note(std::string_view on_data_line) const;
-
 private:
     friend class ContactReader;
 
@@ -54,6 +41,13 @@ private:
     std::size_t size_ = 0;
     std::size_t data_line_size_ = 0;
 };
+
+// The note of --note last, from `on_data_line`, the last field's part on a
+// data line, through `lines`, the continuation lines behind it in the same
+// text, their line feeds kept: up to the last line that ends with a quote,
+// without that quote; where no line does, up to the last line that isn't
+// blank (blanks and tabs alone). The lines behind it are no part of it.
+std::string_view note_of(std::string_view on_data_line, std::string_view lines);
 
 // Reads an input contact by contact, passing over the lines before the
 // first data line.
