@@ -442,60 +442,73 @@ void CardWriter::write(cdf::Output& out, std::string_view uuid)
         line.text(uuid);
         line.end();
     }
-    for (std::size_t i = 0; i < settings_.chosen.size(); ++i)
-        write_chosen(out, i);
+    ContactText& text = name_.text;
+    for (std::size_t i = 0; i < settings_.chosen.size(); ++i) {
+        const Chosen& chosen = settings_.chosen[i];
+        std::string_view head = heads_[i];
+        switch (chosen.kind) {
+        case Kind::adr:
+            write_address(out, head, chosen);
+            break;
+        case Kind::email:
+            write_emails(out, head, text.field(chosen.fields.front()));
+            break;
+        case Kind::categories:
+            if (i == first_categories_)
+                write_categories(out, head);
+            break;
+        case Kind::bday:
+            write_birthday(out, head, text.field(chosen.fields.front()));
+            break;
+        case Kind::url:
+            write_url(out, head, text.field(chosen.fields.front()));
+            break;
+        default:
+            if (std::string_view value = text.field(chosen.fields.front()); !value.empty())
+                write_line(out, head, value, Value::text);
+            break;
+        }
+    }
     cdf::Line line(out, 11);
     line.text("END:VCARD");
     line.end();
 }
 
-void CardWriter::write_chosen(cdf::Output& out, std::size_t i)
+void CardWriter::write_address(cdf::Output& out, std::string_view head, const Chosen& chosen)
 {
-    const Chosen& chosen = settings_.chosen[i];
-    std::string_view head = heads_[i];
-    ContactText& text = name_.text;
-    switch (chosen.kind) {
-    case Kind::adr:
-        make_address(value_, chosen, text);
-        if (!value_.empty())
-            write_line(out, head, value_, Value::as_is);
-        return;
-    case Kind::email:
-        values_.clear();
-        append_email_addresses(values_, text.field(chosen.fields.front()));
-        for (std::string_view address : values_)
-            if (!address.empty())
-                write_line(out, head, address, Value::text);
-        return;
-    case Kind::categories:
-        if (i == first_categories_)
-            write_categories(out, head);
-        return;
-    case Kind::bday: {
-        std::string_view given = text.field(chosen.fields.front());
-        std::string_view date = birthday(given, settings_.version_4, value_);
-        if (!date.empty()) {
-            write_line(out, head, date, Value::as_is);
-        } else if (!given.empty()) {
-            if (birthdays_passed_over_++ == 0)
-                first_birthday_passed_over_
-                    = cdf::format("%s:%i: \"%s\"", settings_.input, first_line_, given);
-        }
-        return;
+    make_address(value_, chosen, name_.text);
+    if (!value_.empty())
+        write_line(out, head, value_, Value::as_is);
+}
+
+void CardWriter::write_emails(cdf::Output& out, std::string_view head, std::string_view field)
+{
+    values_.clear();
+    append_email_addresses(values_, field);
+    for (std::string_view address : values_)
+        if (!address.empty())
+            write_line(out, head, address, Value::text);
+}
+
+void CardWriter::write_birthday(cdf::Output& out, std::string_view head, std::string_view given)
+{
+    std::string_view date = birthday(given, settings_.version_4, value_);
+    if (!date.empty()) {
+        write_line(out, head, date, Value::as_is);
+    } else if (!given.empty()) {
+        if (birthdays_passed_over_++ == 0)
+            first_birthday_passed_over_ = cdf::format("%s:%i: \"%s\"", settings_.input, first_line_, given);
     }
-    case Kind::url:
-        if (std::string_view url = text.field(chosen.fields.front()); !url.empty()) {
-            ContentLine line(out);
-            line.put(head);
-            line.put_uri(url);
-            line.end();
-        }
+}
+
+void CardWriter::write_url(cdf::Output& out, std::string_view head, std::string_view url)
+{
+    if (url.empty())
         return;
-    default:
-        if (std::string_view value = text.field(chosen.fields.front()); !value.empty())
-            write_line(out, head, value, Value::text);
-        return;
-    }
+    ContentLine line(out);
+    line.put(head);
+    line.put_uri(url);
+    line.end();
 }
 
 // CATEGORIES, one for all the fields of --categories: their categories in

@@ -129,8 +129,12 @@ public:
     const std::string& first_birthday_passed_over() const { return first_birthday_passed_over_; }
 
 private:
-    // Writes the content lines of settings.chosen[i], none for an empty value.
-    void write_chosen(cdf::Output& out, std::size_t i);
+    // The content lines of a property behind its head, none for an empty
+    // value.
+    void write_address(cdf::Output& out, std::string_view head, const Chosen& chosen);
+    void write_emails(cdf::Output& out, std::string_view head, std::string_view field);
+    void write_birthday(cdf::Output& out, std::string_view head, std::string_view given);
+    static void write_url(cdf::Output& out, std::string_view head, std::string_view url);
     void write_categories(cdf::Output& out, std::string_view head);
 
     const Settings& settings_;

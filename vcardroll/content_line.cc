@@ -199,9 +199,9 @@ void ContentLine::write_held(std::size_t size)
     line.end();
 }
 
-#ifdef __SSE2__
 namespace {
 
+#ifdef __SSE2__
 // Whether a byte of `bytes` is special, as the table above says: a control
 // character but the tab (line feed among them), 0x7F, backslash, comma,
 // semicolon or 0xC2.
@@ -228,9 +228,8 @@ template <class Word> __m128i first_and_last(std::string_view text)
     return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
 }
 
-} // namespace
-
-bool is_plain_text(std::string_view text)
+// is_plain_text(), which write_line() takes in line.
+[[gnu::always_inline]] inline bool plain_text(std::string_view text)
 {
     // Sixteen bytes a turn, the last sixteen overlapping the turn before;
     // a shorter text in two overlapping words.
@@ -251,7 +250,7 @@ bool is_plain_text(std::string_view text)
     return plain_run(text) == size;
 }
 #else
-bool is_plain_text(std::string_view text)
+[[gnu::always_inline]] inline bool plain_text(std::string_view text)
 {
     // Four bytes a turn, the last four overlapping the turn before.
     if (text.size() < 4)
@@ -263,9 +262,16 @@ bool is_plain_text(std::string_view text)
 }
 #endif
 
+} // namespace
+
+bool is_plain_text(std::string_view text)
+{
+    return plain_text(text);
+}
+
 void write_line(cdf::Output& out, std::string_view head, std::string_view value, Value kind)
 {
-    if (head.size() + value.size() <= content_line_octets && (kind == Value::as_is || is_plain_text(value))) {
+    if (head.size() + value.size() <= content_line_octets && (kind == Value::as_is || plain_text(value))) {
         cdf::Line line(out, head.size() + value.size() + 2);
         line.text(head);
         line.text(value);
