@@ -96,8 +96,16 @@ void append_email_addresses(std::vector<std::string_view>& addresses, std::strin
         if (addresses.size() == count)
             addresses.push_back(part);
     };
-    // Most fields hold one address alone.
-    if (std::none_of(field.begin(), field.end(), parts)) {
+    // Most fields hold one address alone: none of their bytes parts, as
+    // four at a time tell.
+    auto none_parts = [&] {
+        std::size_t at = 0;
+        for (; at + 4 <= field.size(); at += 4)
+            if (parts(field[at]) | parts(field[at + 1]) | parts(field[at + 2]) | parts(field[at + 3]))
+                return false;
+        return std::none_of(field.begin() + static_cast<std::ptrdiff_t>(at), field.end(), parts);
+    };
+    if (none_parts()) {
         if (!field.empty())
             addresses.push_back(field);
         return;
@@ -306,9 +314,13 @@ CardWriter::CardWriter(const Settings& settings) : settings_(settings), name_(se
 {
     for (const Chosen& chosen : settings.chosen)
         heads_.push_back(property_head(chosen, settings.version_4));
-    auto categories = std::find_if(settings.chosen.begin(), settings.chosen.end(),
-        [](const Chosen& chosen) { return chosen.kind == Kind::categories; });
-    first_categories_ = static_cast<std::size_t>(categories - settings.chosen.begin());
+    first_categories_ = settings.chosen.size();
+    for (std::size_t i = 0; i < settings.chosen.size(); ++i) {
+        if (settings.chosen[i].kind != Kind::categories)
+            continue;
+        first_categories_ = std::min(first_categories_, i);
+        categories_fields_.push_back(settings.chosen[i].fields.front());
+    }
 }
 
 CardName::CardName(const Settings& settings)
@@ -515,10 +527,18 @@ void CardWriter::write_url(cdf::Output& out, std::string_view head, std::string_
 // turn, without repeats, each escaped.
 void CardWriter::write_categories(cdf::Output& out, std::string_view head)
 {
+    // One field of one category, as most contacts have, is that category.
+    if (categories_fields_.size() == 1) {
+        std::string_view field = name_.text.field(categories_fields_.front());
+        if (field.find(',') == std::string_view::npos) {
+            if (std::string_view category = cdf::trimmed(field); !category.empty())
+                write_line(out, head, category, Value::text);
+            return;
+        }
+    }
     values_.clear();
-    for (const Chosen& chosen : settings_.chosen)
-        if (chosen.kind == Kind::categories)
-            append_categories(values_, name_.text.field(chosen.fields.front()));
+    for (FieldNumber n : categories_fields_)
+        append_categories(values_, name_.text.field(n));
     if (values_.empty())
         return;
     // One category, as most contacts have, is escaped as it is written.

@@ -147,6 +147,7 @@ private:
     // The first property chosen of CATEGORIES, which writes those of all;
     // settings.chosen.size() for none.
     std::size_t first_categories_;
+    std::vector<cdf::FieldNumber> categories_fields_;
     CardName name_;
     std::int64_t first_line_ = 0;
     // Room for a property's values, kept from one to the next.
