@@ -347,13 +347,14 @@ TEST(Tools, OutOfMemoryAnywhereIsAFailureThatKeepsTheOutput)
 
 // A run that runs out of memory late, when all but the end is converted,
 // has all of it in its output, though nothing filled the buffer to flush it:
-// vcardroll, whose line buffers grow for a longer line, here the last one.
+// vcardroll, whose room for an e-mail field's addresses grows for the last
+// contact, the one with three.
 TEST(Tools, OutOfMemoryAtTheEndKeepsAllThatWasConverted)
 {
     std::string input;
     for (int i = 0; i < 20; ++i)
-        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i)
-            + "\",\"0171\",\"n@example.com\",\"" + std::string(i == 19 ? 200 : 0, 'x') + "\"\r\n";
+        input += "D,\"" + std::to_string(i) + "\",\"Name " + std::to_string(i) + "\",\"0171\",\""
+            + (i == 19 ? "a@example.com, b@example.com, c@example.com" : "n@example.com") + "\",\"\"\r\n";
     std::vector<Tool> all = tools();
     const Tool& tool = all.back();
     ASSERT_STREQ(tool.name, "vcardroll");
