@@ -39,6 +39,10 @@ std::string joined(std::initializer_list<std::string_view> words)
 bool puts_family_first(std::string_view name)
 {
     std::string_view text = cdf::trimmed(name);
+    // Those scripts, and the ideographic space, are beyond U+1100, which
+    // UTF-8 begins with a byte of 0xE1 or more.
+    if (text.empty() || static_cast<unsigned char>(text.front()) < 0xE1)
+        return false;
     while (text.starts_with(ideographic_space))
         text.remove_prefix(ideographic_space.size());
     char32_t c = first_code_point(text);
