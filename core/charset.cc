@@ -160,13 +160,4 @@ bool append_utf8(std::string& out, std::string_view text, Charset charset)
     return true;
 }
 
-std::string_view in_utf8(std::string_view text, Charset charset, std::string& room)
-{
-    if (charset == Charset::utf8 || is_ascii(text))
-        return text;
-    std::size_t begin = room.size();
-    append_utf8(room, text, charset);
-    return std::string_view(room).substr(begin);
-}
-
 } // namespace cdf

@@ -44,9 +44,4 @@ std::optional<Charset> charset_named(std::string_view name);
 // appends nothing, when `charset` is UTF-8 and `text` is not well-formed.
 bool append_utf8(std::string& out, std::string_view text, Charset charset);
 
-// `text` in UTF-8: itself where it is ASCII, which every character set here
-// shares with UTF-8, or where `charset` is UTF-8 and the text was checked;
-// else converted onto the end of `room`, whose view of it is given.
-std::string_view in_utf8(std::string_view text, Charset charset, std::string& room);
-
 } // namespace cdf

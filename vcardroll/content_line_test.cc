@@ -16,8 +16,7 @@ TEST(WordAtATime, FindsTheOneByteThatNeedsWorkAnywhere)
     for (std::size_t size = 1; size <= 40; ++size) {
         std::string plain(size, 'a');
         EXPECT_TRUE(is_plain_text(plain)) << size;
-        std::string room;
-        EXPECT_EQ(cdf::in_utf8(plain, cdf::Charset::cp1252, room), plain) << size;
+        EXPECT_TRUE(cdf::is_ascii(plain)) << size;
         for (std::size_t at = 0; at < size; ++at) {
             for (char special : {',', ';', '\\', '\n', '\0', '\x01', '\x1F', '\x7F', '\xC2'}) {
                 std::string text = plain;
@@ -31,9 +30,11 @@ TEST(WordAtATime, FindsTheOneByteThatNeedsWorkAnywhere)
             }
             std::string text = plain;
             text[at] = '\xE9';
-            room.clear();
-            std::string expected = plain.substr(0, at) + "\xC3\xA9" + plain.substr(at + 1);
-            EXPECT_EQ(cdf::in_utf8(text, cdf::Charset::cp1252, room), expected) << size << " " << at;
+            EXPECT_FALSE(cdf::is_ascii(text)) << size << " " << at;
+            std::string converted;
+            cdf::append_utf8(converted, text, cdf::Charset::cp1252);
+            EXPECT_EQ(converted, plain.substr(0, at) + "\xC3\xA9" + plain.substr(at + 1))
+                << size << " " << at;
         }
     }
     EXPECT_TRUE(is_plain_text(""));
