@@ -43,7 +43,7 @@ bool WholeLines::fill()
     return true;
 }
 
-bool WholeLines::next(std::string_view& line)
+bool WholeLines::next_slowly(std::string_view& line)
 {
     if (at_start_) {
         static constexpr std::string_view mark = "\xEF\xBB\xBF";
@@ -80,10 +80,9 @@ bool WholeLines::next(std::string_view& line)
 std::string_view WholeLines::drop_crs(char* begin, std::size_t size)
 {
     char* cr = static_cast<char*>(std::memchr(begin, '\r', size));
+    if (cr == nullptr)
+        return {begin, size};
     char* end = begin + size;
-    // Most lines hold none, or the one of a CR LF line end.
-    if (cr == nullptr || cr + 1 == end)
-        return {begin, static_cast<std::size_t>((cr == nullptr ? end : cr) - begin)};
     char* kept = cr;
     for (const char* at = cr; at < end; ++at) {
         if (*at != '\r') {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,23 @@ public:
 
     // The next line into `line`, without its line feed; false at the end
     // of the input. Valid until the next call.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line)
+    {
+        // Most lines stand whole in the buffer, with no CR but the one of a
+        // CR LF line end.
+        char* begin = buffer_.data() + begin_;
+        auto* feed = at_start_ ? nullptr : static_cast<char*>(std::memchr(begin, '\n', end_ - begin_));
+        if (feed == nullptr)
+            return next_slowly(line);
+        auto size = static_cast<std::size_t>(feed - begin);
+        const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', size));
+        if (cr != nullptr && cr + 1 != feed)
+            return next_slowly(line);
+        begin_ += size + 1;
+        line = {begin, cr == nullptr ? size : size - 1};
+        ++lines_;
+        return true;
+    }
     // The number of the line last read.
     std::int64_t number() const { return lines_; }
     // The first line in which a data line's start stood right behind a CR
@@ -38,6 +55,7 @@ public:
     std::int64_t count_lines_behind_ctrl_z();
 
 private:
+    bool next_slowly(std::string_view& line);
     // Reads a block behind the unread bytes, making room for it; false at
     // the end of the input.
     bool fill();

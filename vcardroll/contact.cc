@@ -50,15 +50,6 @@ void Contact::append_line(std::string_view line)
         data_line_size_ = size_ - 1;
 }
 
-bool ContactReader::read_line(std::string_view& line)
-{
-    if (!lines_.next(line))
-        return false;
-    if (lines_.number() == 1)
-        first_line_.assign(line.substr(0, 256));
-    return true;
-}
-
 bool ContactReader::next(Contact& contact)
 {
     std::string_view line = ahead_;
