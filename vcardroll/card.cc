@@ -12,6 +12,7 @@
 #include "failure.h"
 #include "format.h"
 #include "name.h"
+#include "vector_scan.h"
 
 using cdf::FieldNumber;
 
@@ -96,14 +97,19 @@ void append_email_addresses(std::vector<std::string_view>& addresses, std::strin
         if (addresses.size() == count)
             addresses.push_back(part);
     };
-    // Most fields hold one address alone: none of their bytes parts, as
-    // four at a time tell.
+    // Most fields hold one address alone: none of their bytes parts.
     auto none_parts = [&] {
-        std::size_t at = 0;
-        for (; at + 4 <= field.size(); at += 4)
-            if (parts(field[at]) | parts(field[at + 1]) | parts(field[at + 2]) | parts(field[at + 3]))
-                return false;
-        return std::none_of(field.begin() + static_cast<std::ptrdiff_t>(at), field.end(), parts);
+#ifdef __SSE2__
+        auto any_parting = [](__m128i bytes) {
+            auto same = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+            return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_or_si128(same(','), same(';')), same('"')),
+                       _mm_or_si128(_mm_or_si128(same('<'), same(' ')), same('\t'))))
+                != 0;
+        };
+        if (field.size() >= 4)
+            return !cdf::found_in(field, any_parting);
+#endif
+        return std::none_of(field.begin(), field.end(), parts);
     };
     if (none_parts()) {
         if (!field.empty())

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "vector_scan.h"
 
 namespace vcardroll {
 
@@ -214,40 +212,10 @@ bool any_special(__m128i bytes)
     return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, same('\x7F')), marks)) != 0;
 }
 
-// The first and the last `Word` of `text`, in a vector whose other bytes
-// are plain.
-template <class Word> __m128i first_and_last(std::string_view text)
-{
-    Word first;
-    Word last;
-    std::memcpy(&first, text.data(), sizeof first);
-    std::memcpy(&last, text.data() + text.size() - sizeof last, sizeof last);
-    constexpr std::uint64_t plain = 0x6161616161616161;
-    std::uint64_t low = (plain & ~std::uint64_t{Word(~Word{0})}) | first;
-    std::uint64_t high = (plain & ~std::uint64_t{Word(~Word{0})}) | last;
-    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
-}
-
 // is_plain_text(), which write_line() takes in line.
 [[gnu::always_inline]] inline bool plain_text(std::string_view text)
 {
-    // Sixteen bytes a turn, the last sixteen overlapping the turn before;
-    // a shorter text in two overlapping words.
-    std::size_t size = text.size();
-    if (size >= 16) {
-        auto load = [&](std::size_t at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        };
-        for (std::size_t at = 0; at + 16 < size; at += 16)
-            if (any_special(load(at)))
-                return false;
-        return !any_special(load(size - 16));
-    }
-    if (size >= 8)
-        return !any_special(first_and_last<std::uint64_t>(text));
-    if (size >= 4)
-        return !any_special(first_and_last<std::uint32_t>(text));
-    return plain_run(text) == size;
+    return text.size() >= 4 ? !cdf::found_in(text, any_special) : plain_run(text) == text.size();
 }
 #else
 [[gnu::always_inline]] inline bool plain_text(std::string_view text)
