@@ -53,15 +53,20 @@ void Contact::append_line(std::string_view line)
 bool ContactReader::next(Contact& contact)
 {
     std::string_view line = ahead_;
-    if (!has_ahead_ && !read_line(line))
-        return false;
+    if (!has_ahead_) {
+        bool first = lines_.number() == 0;
+        if (!lines_.next(line))
+            return false;
+        if (first)
+            first_line_.assign(line.substr(0, 256));
+    }
     while (!cdf::is_data_line(line))
-        if (!read_line(line))
+        if (!lines_.next(line))
             return false;
     contact.clear();
     contact.first_line = lines_.number();
     contact.append_line(line);
-    while ((has_ahead_ = read_line(line)) && !cdf::is_data_line(line))
+    while ((has_ahead_ = lines_.next(line)) && !cdf::is_data_line(line))
         contact.append_line(line);
     ahead_ = has_ahead_ ? line : std::string_view{};
     return true;

@@ -66,15 +66,6 @@ public:
     std::string_view first_line() const { return first_line_; }
 
 private:
-    bool read_line(std::string_view& line)
-    {
-        if (!lines_.next(line))
-            return false;
-        if (lines_.number() == 1)
-            first_line_.assign(line.substr(0, 256));
-        return true;
-    }
-
     cdf::WholeLines lines_;
     // The line read last, the next contact's data line, where there is
     // one: a contact reads one line ahead to see where it ends. It stays in
