@@ -1,10 +1,8 @@
 #include "contact.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "format.h"
-#include "record.h"
 
 namespace vcardroll {
 
@@ -36,18 +34,6 @@ std::string_view note_of(std::string_view on_data_line, std::string_view lines)
         : visible != nullptr            ? visible
                                         : on_data_line.data() + on_data_line.size();
     return {on_data_line.data(), static_cast<std::size_t>(end - on_data_line.data())};
-}
-
-void Contact::append_line(std::string_view line)
-{
-    if (text_.capacity() - size_ <= line.size())
-        text_.resize(std::max({2 * text_.capacity(), size_ + line.size() + 1, std::size_t{256}}));
-    if (!line.empty())
-        std::memcpy(text_.data() + size_, line.data(), line.size());
-    size_ += line.size();
-    text_.data()[size_++] = '\n';
-    if (data_line_size_ == 0)
-        data_line_size_ = size_ - 1;
 }
 
 bool ContactReader::next(Contact& contact)

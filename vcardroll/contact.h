@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,7 +36,18 @@ private:
         size_ = 0;
         data_line_size_ = 0;
     }
-    void append_line(std::string_view line);
+    void append_line(std::string_view line)
+    {
+        if (text_.capacity() - size_ <= line.size())
+            text_.resize(std::max({2 * text_.capacity(), size_ + line.size() + 1, std::size_t{256}}));
+        // A view of no bytes may have no address, which memcpy must not get.
+        if (!line.empty())
+            std::memcpy(text_.data() + size_, line.data(), line.size());
+        size_ += line.size();
+        text_.data()[size_++] = '\n';
+        if (data_line_size_ == 0)
+            data_line_size_ = size_ - 1;
+    }
 
     // The text is text_[0, size_).
     cdf::Bytes text_;
