@@ -66,11 +66,11 @@ void split_name(std::string_view full_name, NameParts& parts, std::string& room)
     }
     // Ideographic spaces as blanks, in a copy only where there are any. An
     // ASCII name, as most are, has none and puts the given names first.
-    std::string& spaced = room;
-    spaced.clear();
     std::string_view name = full_name;
     bool ascii = cdf::is_ascii(full_name);
     if (!ascii && full_name.find(ideographic_space) != std::string_view::npos) {
+        std::string& spaced = room;
+        spaced.clear();
         for (std::size_t i = 0; i < full_name.size();) {
             bool wide = full_name.substr(i).starts_with(ideographic_space);
             spaced += wide ? ' ' : full_name[i];
@@ -88,8 +88,10 @@ void split_name(std::string_view full_name, NameParts& parts, std::string& room)
         for (split = 0; split < name.size() && !blank(split);)
             ++split;
     } else {
-        for (std::size_t i = name.size(); i > 0 && split == name.size(); --i)
-            split = blank(i - 1) ? i - 1 : split;
+        std::size_t behind = name.size();
+        while (behind > 0 && !blank(behind - 1))
+            --behind;
+        split = behind == 0 ? name.size() : behind - 1;
     }
     if (split == name.size()) {
         parts.family = name;
