@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bytes.h"
 #include "readable.h"
 
 namespace cdf {
@@ -97,7 +97,7 @@ public:
     void text(std::string_view bytes)
     {
         assert(bytes.find('\n') == std::string_view::npos);
-        copy_exactly(bytes);
+        copy_exactly(cursor_, bytes);
         advance(bytes.size());
     }
     // The same for a string literal of up to 4 bytes, stored as one word:
@@ -168,30 +168,6 @@ public:
     static constexpr std::size_t field_copy = 64;
 
 private:
-    // A short text, as most are, by two copies of a fixed size that
-    // overlap, which read and write no byte outside it.
-    void copy_exactly(std::string_view bytes)
-    {
-        const char* from = bytes.data();
-        std::size_t size = bytes.size();
-        auto two_copies = [&](auto word) {
-            std::memcpy(&word, from, sizeof word);
-            std::memcpy(cursor_, &word, sizeof word);
-            std::memcpy(&word, from + size - sizeof word, sizeof word);
-            std::memcpy(cursor_ + size - sizeof word, &word, sizeof word);
-        };
-        if (size > 16 && size <= 32)
-            two_copies(std::array<char, 16>{});
-        else if (size >= 8 && size <= 16)
-            two_copies(std::uint64_t{});
-        else if (size >= 4 && size < 8)
-            two_copies(std::uint32_t{});
-        else if (size > 0 && size < 4)
-            for (std::size_t i = 0; i < size; ++i)
-                cursor_[i] = from[i];
-        else if (size > 32)
-            std::memcpy(cursor_, from, size);
-    }
     void copy(std::string_view bytes)
     {
         std::memcpy(cursor_, bytes.data(), field_copy / 2);

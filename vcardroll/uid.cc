@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "bytes.h"
+
 namespace vcardroll {
 
 Uuid name_based_uuid(const Uuid& space, std::string_view name)
@@ -81,11 +83,8 @@ void RunUids::Lanes::add(std::size_t card, std::string_view name, std::string_vi
 {
     char* message = messages[waiting].data();
     std::memcpy(message, uid_namespace.data(), uid_namespace.size());
-    // A view of no bytes may have no address, which memcpy must not get.
-    if (!name.empty())
-        std::memcpy(message + uid_namespace.size(), name.data(), name.size());
-    if (!suffix.empty())
-        std::memcpy(message + uid_namespace.size() + name.size(), suffix.data(), suffix.size());
+    cdf::copy_exactly(message + uid_namespace.size(), name);
+    cdf::copy_exactly(message + uid_namespace.size() + name.size(), suffix);
     sizes[waiting] = uid_namespace.size() + name.size() + suffix.size();
     cards[waiting++] = card;
 }
