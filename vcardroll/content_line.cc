@@ -197,9 +197,9 @@ void ContentLine::write_held(std::size_t size)
     line.end();
 }
 
+#ifdef __SSE2__
 namespace {
 
-#ifdef __SSE2__
 // Whether a byte of `bytes` is special, as the table above says: a control
 // character but the tab (line feed among them), 0x7F, backslash, comma,
 // semicolon or 0xC2.
@@ -212,13 +212,14 @@ bool any_special(__m128i bytes)
     return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, same('\x7F')), marks)) != 0;
 }
 
-// is_plain_text(), which write_line() takes in line.
-[[gnu::always_inline]] inline bool plain_text(std::string_view text)
+} // namespace
+
+bool is_plain_text(std::string_view text)
 {
     return text.size() >= 4 ? !cdf::found_in(text, any_special) : plain_run(text) == text.size();
 }
 #else
-[[gnu::always_inline]] inline bool plain_text(std::string_view text)
+bool is_plain_text(std::string_view text)
 {
     // Four bytes a turn, the last four overlapping the turn before.
     if (text.size() < 4)
@@ -230,22 +231,8 @@ bool any_special(__m128i bytes)
 }
 #endif
 
-} // namespace
-
-bool is_plain_text(std::string_view text)
+void write_line_slowly(cdf::Output& out, std::string_view head, std::string_view value, Value kind)
 {
-    return plain_text(text);
-}
-
-void write_line(cdf::Output& out, std::string_view head, std::string_view value, Value kind)
-{
-    if (head.size() + value.size() <= content_line_octets && (kind == Value::as_is || plain_text(value))) {
-        cdf::Line line(out, head.size() + value.size() + 2);
-        line.text(head);
-        line.text(value);
-        line.end();
-        return;
-    }
     ContentLine line(out);
     line.put(head);
     if (kind == Value::as_is)

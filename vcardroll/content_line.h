@@ -42,8 +42,20 @@ bool is_plain_text(std::string_view text);
 enum class Value { text, as_is };
 
 // Writes a content line of its head (name, parameters, colon) and its
-// value, as ContentLine does; a short one whose value needs no work at once.
-void write_line(cdf::Output& out, std::string_view head, std::string_view value, Value kind);
+// value, as ContentLine does.
+void write_line_slowly(cdf::Output& out, std::string_view head, std::string_view value, Value kind);
+// The same, but a short line whose value needs no work at once, as most are.
+inline void write_line(cdf::Output& out, std::string_view head, std::string_view value, Value kind)
+{
+    if (head.size() + value.size() > content_line_octets || (kind == Value::text && !is_plain_text(value))) {
+        write_line_slowly(out, head, value, kind);
+        return;
+    }
+    cdf::Line line(out, head.size() + value.size() + 2);
+    line.text(head);
+    line.text(value);
+    line.end();
+}
 
 // A content line of UTF-8 text, written into an output as its pieces
 // come: folded where it is longer than 75 octets (a line break and a
