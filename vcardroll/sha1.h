@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,15 @@ constexpr std::size_t sha1_padded_size(std::size_t size)
 {
     return (size + 9 + 63) / 64 * 64;
 }
+// The room that write_sha1_padding() takes for a message of `size` bytes:
+// its padded size, or 64 bytes behind it where that is more, as the padding
+// is stored a whole block at a time.
+constexpr std::size_t sha1_padding_room(std::size_t size)
+{
+    return std::max(sha1_padded_size(size), size + 64);
+}
 // Writes the padding behind the `size` bytes of `message`, which has room
-// for sha1_padded_size(size).
+// for sha1_padding_room(size).
 void write_sha1_padding(char* message, std::size_t size);
 
 // The digests of messages padded by write_sha1_padding(), lane by lane; an

@@ -1,5 +1,6 @@
 #include "sha1.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -39,8 +40,10 @@ void write_sha1_padding(char* message, std::size_t size)
 {
     std::uint64_t bits = std::uint64_t{size} * 8;
     std::size_t padded = sha1_padded_size(size);
-    message[size] = '\x80';
-    std::memset(message + size + 1, 0, padded - size - 9);
+    // The one bit and the zeros behind it, at most 63 of them, as a block
+    // of a fixed size, which the length then overwrites at its end.
+    static constexpr std::array<char, 64> one_and_zeros = {'\x80'};
+    std::memcpy(message + size, one_and_zeros.data(), one_and_zeros.size());
     for (std::size_t i = 0; i < 8; ++i)
         message[padded - 8 + i] = static_cast<char>(bits >> (56 - 8 * i));
 }

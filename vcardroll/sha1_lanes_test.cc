@@ -32,8 +32,9 @@ TEST(Sha1Lanes, GiveEachLanesDigestAsSha1Does)
             for (std::size_t i = 0; i < size; ++i)
                 messages[lane].push_back(static_cast<char>(random()));
             padded[lane] = messages[lane];
-            padded[lane].resize(sha1_padded_size(size));
+            padded[lane].resize(sha1_padding_room(size));
             write_sha1_padding(padded[lane].data(), size);
+            padded[lane].resize(sha1_padded_size(size));
             ASSERT_EQ(padded[lane].size() % 64, 0U);
             lanes[lane] = padded[lane];
         }

@@ -60,7 +60,7 @@ private:
     struct Lanes {
         // The most bytes of a message: a source in lanes, a repeat's line
         // feed and count, and the padding.
-        static constexpr std::size_t room = sha1_padded_size(uid_namespace.size() + most_in_lanes + 11);
+        static constexpr std::size_t room = sha1_padding_room(uid_namespace.size() + most_in_lanes + 11);
         std::array<std::array<char, room>, sha1_lanes> messages;
         std::array<std::size_t, sha1_lanes> sizes{};
         std::array<std::size_t, sha1_lanes> cards{};
