@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "bytes.h"
 
 namespace vcardroll {
@@ -29,21 +33,35 @@ Uuid name_based_uuid(const Sha1::Digest& digest)
 
 std::array<char, 36> uuid_text(const Uuid& uuid)
 {
-    // The two hex digits of each byte, and where each byte's digits stand
-    // in 8-4-4-4-12.
-    static constexpr auto digit_pairs = [] {
-        constexpr std::string_view digits = "0123456789abcdef";
-        std::array<std::array<char, 2>, 256> pairs{};
-        for (std::size_t byte = 0; byte < 256; ++byte)
-            pairs[byte] = {digits[byte >> 4], digits[byte & 0x0F]};
-        return pairs;
-    }();
-    static constexpr std::array<std::size_t, 16> places
-        = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    // The 32 hex digits, then the dashes between them.
+    std::array<char, 32> digits;
+#ifdef __SSE2__
+    // Each byte's two nibbles side by side, each made a digit: '0' on,
+    // and 39 more for the letters a to f.
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(uuid.data()));
+    __m128i low_nibbles = _mm_set1_epi8(0x0F);
+    __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibbles);
+    __m128i low = _mm_and_si128(bytes, low_nibbles);
+    auto as_digits = [](__m128i nibbles) {
+        __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(39));
+        return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits.data()), as_digits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits.data() + 16), as_digits(_mm_unpackhi_epi8(high, low)));
+#else
+    constexpr std::string_view hex = "0123456789abcdef";
+    for (std::size_t i = 0; i < uuid.size(); ++i) {
+        digits[2 * i] = hex[uuid[i] >> 4];
+        digits[2 * i + 1] = hex[uuid[i] & 0x0F];
+    }
+#endif
     std::array<char, 36> text;
+    std::memcpy(text.data(), digits.data(), 8);
+    std::memcpy(text.data() + 9, digits.data() + 8, 4);
+    std::memcpy(text.data() + 14, digits.data() + 12, 4);
+    std::memcpy(text.data() + 19, digits.data() + 16, 4);
+    std::memcpy(text.data() + 24, digits.data() + 20, 12);
     text[8] = text[13] = text[18] = text[23] = '-';
-    for (std::size_t i = 0; i < uuid.size(); ++i)
-        std::memcpy(text.data() + places[i], digit_pairs[uuid[i]].data(), 2);
     return text;
 }
 

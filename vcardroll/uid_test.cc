@@ -14,6 +14,24 @@ std::string text_of(const Uuid& uuid)
     return {text.data(), text.size()};
 }
 
+// Every byte's two hex digits, at each place of the 8-4-4-4-12 text.
+TEST(UuidText, WritesEveryByteInLowerCaseHex)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        Uuid uuid{};
+        uuid.fill(static_cast<unsigned char>(byte));
+        uuid[byte % 16] = static_cast<unsigned char>(255 - byte);
+        std::string expected;
+        for (std::size_t i = 0; i < uuid.size(); ++i) {
+            expected += "0123456789abcdef"[uuid[i] >> 4];
+            expected += "0123456789abcdef"[uuid[i] & 0x0F];
+            if (i == 3 || i == 5 || i == 7 || i == 9)
+                expected += '-';
+        }
+        EXPECT_EQ(text_of(uuid), expected) << byte;
+    }
+}
+
 // RFC 9562's example of a version-5 UUID: www.example.com in the DNS
 // namespace.
 TEST(NameBasedUuid, IsTheRfcExample)
