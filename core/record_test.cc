@@ -121,8 +121,8 @@ TEST(Record, FieldsInAnyOrderAreThoseOfAFreshRecord)
 
 TEST(Record, SplitFieldsFindsTheFieldsThatARecordTakes)
 {
-    // Texts of quotes, commas and a letter, of every length around the
-    // 16-byte steps of a split, with runs of overlapping separators.
+    // Texts of quotes, commas and a letter, of every length up to 70, with
+    // runs of separators that overlap.
     std::uint32_t state = 12345;
     for (std::size_t size = 0; size <= 70; ++size) {
         for (int round = 0; round < 40; ++round) {
