@@ -102,7 +102,9 @@ void RunUids::Lanes::add(std::size_t card, std::string_view name, std::string_vi
     char* message = messages[waiting].data();
     std::memcpy(message, uid_namespace.data(), uid_namespace.size());
     cdf::copy_exactly(message + uid_namespace.size(), name);
-    cdf::copy_exactly(message + uid_namespace.size() + name.size(), suffix);
+    // A view of no bytes may have no address, which memcpy must not get.
+    if (!suffix.empty())
+        std::memcpy(message + uid_namespace.size() + name.size(), suffix.data(), suffix.size());
     sizes[waiting] = uid_namespace.size() + name.size() + suffix.size();
     cards[waiting++] = card;
 }
