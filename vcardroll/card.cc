@@ -324,7 +324,8 @@ CardWriter::CardWriter(const Settings& settings) : settings_(settings), name_(se
     for (std::size_t i = 0; i < settings.chosen.size(); ++i) {
         if (settings.chosen[i].kind != Kind::categories)
             continue;
-        first_categories_ = std::min(first_categories_, i);
+        if (categories_fields_.empty())
+            first_categories_ = i;
         categories_fields_.push_back(settings.chosen[i].fields.front());
     }
 }
@@ -431,7 +432,6 @@ bool CardWriter::read(const Contact& contact)
         return false;
     }
     name_.read_structured_name();
-    first_line_ = contact.first_line;
     return true;
 }
 
@@ -515,7 +515,8 @@ void CardWriter::write_birthday(cdf::Output& out, std::string_view head, std::st
         write_line(out, head, date, Value::as_is);
     } else if (!given.empty()) {
         if (birthdays_passed_over_++ == 0)
-            first_birthday_passed_over_ = cdf::format("%s:%i: \"%s\"", settings_.input, first_line_, given);
+            first_birthday_passed_over_
+                = cdf::format("%s:%i: \"%s\"", settings_.input, name_.text.first_line(), given);
     }
 }
 

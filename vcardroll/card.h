@@ -25,6 +25,8 @@ public:
     explicit ContactText(const Settings& settings) : settings_(settings) { }
 
     void read(const Contact& contact);
+    // The number of the contact's data line.
+    std::int64_t first_line() const { return first_line_; }
     // Whether the data line has field `n`, which field() takes.
     bool has(cdf::FieldNumber n) const { return n <= takeable(); }
     // Field `n`: last_field for the last field through the continuation
@@ -149,7 +151,6 @@ private:
     std::size_t first_categories_;
     std::vector<cdf::FieldNumber> categories_fields_;
     CardName name_;
-    std::int64_t first_line_ = 0;
     // Room for a property's values, kept from one to the next.
     std::vector<std::string_view> values_;
     std::string value_;
